@@ -1,0 +1,39 @@
+// The program's only contact with the operating system's files and memory:
+// opening by the paths given on the command line, raw reads and writes in
+// binary mode (the text-mode rules are applied by the program itself), the
+// same-file check, and the two large buffers.
+#ifndef PLAINWRIT_PLATFORM_FILE_H
+#define PLAINWRIT_PLATFORM_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+
+using FileHandle = std::intptr_t;
+constexpr FileHandle kNoFile = -1;
+
+// Opens an existing file for reading. A directory is refused, also where the
+// system itself would open it.
+FileHandle openInputFile(const char* path);
+
+// True when `path` names an existing file that is the one open as `input`
+// (the same file also through a symbolic or hard link).
+bool isSameFile(FileHandle input, const char* path);
+
+// Creates the file, or empties it when it exists.
+FileHandle openOutputFile(const char* path);
+
+// Raw transfer, in the shape the text-mode rules expect; `file` points to a
+// FileHandle.
+std::ptrdiff_t readFileBytes(void* file, char* buffer, std::size_t capacity);
+bool writeFileBytes(void* file, const char* data, std::size_t size);
+
+// Returns false when the system reports that the close (and with it the last
+// write) failed.
+bool closeFile(FileHandle file);
+
+// A buffer of `size` bytes whose pages are not touched in advance; nullptr
+// when there is no memory. Release it with the same size.
+char* obtainBuffer(std::size_t size);
+void releaseBuffer(char* buffer, std::size_t size);
+
+#endif

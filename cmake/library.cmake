@@ -1,0 +1,76 @@
+# The library as users install it: libplainwrit.so.1 (plainwrit.dll with its
+# import library on Windows) exporting the plainwrit_ names alone, the static
+# library libplainwrit.a, the header, a CMake package (find_package(Plainwrit)
+# gives Plainwrit::plainwrit, the shared library, and
+# Plainwrit::plainwrit_static) and plainwrit.pc. Installed as the component
+# "library", which the program's .deb leaves out:
+#   cmake --install <build> --component library
+# The Windows .zip holds the DLL, both libraries and the header as well.
+# The program itself links plainwrit_core, the same sources built statically.
+option(PLAINWRIT_BUILD_LIBRARY "Build the shared and static library for installation" ON)
+if(NOT PLAINWRIT_BUILD_LIBRARY)
+  return()
+endif()
+
+get_target_property(library_sources plainwrit_core SOURCES)
+set(library_headers include/plainwrit.h "${PROJECT_BINARY_DIR}/include/plainwrit_version.h")
+
+add_library(plainwrit_shared SHARED ${library_sources})
+add_library(plainwrit_static STATIC ${library_sources})
+foreach(target plainwrit_shared plainwrit_static)
+  target_include_directories(${target}
+    PRIVATE src
+    PUBLIC "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include;${PROJECT_BINARY_DIR}/include>"
+           "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+  target_compile_definitions(${target} PRIVATE PLAINWRIT_BUILDING_LIBRARY)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME plainwrit
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endforeach()
+target_compile_definitions(plainwrit_static PUBLIC PLAINWRIT_STATIC)
+set_target_properties(plainwrit_shared PROPERTIES
+  EXPORT_NAME plainwrit
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+set_target_properties(plainwrit_static PROPERTIES EXPORT_NAME plainwrit_static)
+if(WIN32)
+  # plainwrit.dll, needing no DLL beyond the system's, as the program.
+  set_target_properties(plainwrit_shared PROPERTIES PREFIX "")
+  target_link_options(plainwrit_shared PRIVATE -static)
+endif()
+
+if(WIN32)
+  # The .zip is one folder: the DLL, its import library, the static library
+  # and the header beside the program.
+  install(TARGETS plainwrit_shared plainwrit_static
+    RUNTIME DESTINATION . ARCHIVE DESTINATION .)
+  install(FILES ${library_headers} DESTINATION .)
+endif()
+install(TARGETS plainwrit_shared plainwrit_static EXPORT PlainwritTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library EXCLUDE_FROM_ALL
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library EXCLUDE_FROM_ALL
+          NAMELINK_COMPONENT library
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library EXCLUDE_FROM_ALL)
+install(FILES ${library_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT library EXCLUDE_FROM_ALL)
+install(FILES doc/plainwrit.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+        COMPONENT library EXCLUDE_FROM_ALL)
+
+include(CMakePackageConfigHelpers)
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Plainwrit)
+install(EXPORT PlainwritTargets NAMESPACE Plainwrit:: DESTINATION ${package_dir}
+        COMPONENT library EXCLUDE_FROM_ALL)
+configure_package_config_file(cmake/library/PlainwritConfig.cmake.in
+  "${PROJECT_BINARY_DIR}/PlainwritConfig.cmake" INSTALL_DESTINATION ${package_dir})
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/PlainwritConfigVersion.cmake"
+  COMPATIBILITY SameMajorVersion)
+# Relative to where it is installed, so that the tree may be moved.
+file(RELATIVE_PATH PLAINWRIT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+configure_file(cmake/library/plainwrit.pc.in "${PROJECT_BINARY_DIR}/plainwrit.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/PlainwritConfig.cmake"
+              "${PROJECT_BINARY_DIR}/PlainwritConfigVersion.cmake"
+        DESTINATION ${package_dir} COMPONENT library EXCLUDE_FROM_ALL)
+install(FILES "${PROJECT_BINARY_DIR}/plainwrit.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT library EXCLUDE_FROM_ALL)

@@ -1,0 +1,31 @@
+// The conversion a piece at a time. Each piece is read, filtered and written
+// before the next, so its bytes stay in the processor's cache from the read
+// to the write, and the memory a run needs does not grow with the input.
+#include "piece_run.h"
+
+#include <cstring>
+
+bool convertInPieces(TextReader& reader, RawWriteFn write, void* sink, char* buffer,
+                     std::size_t piece) {
+    char* const input = buffer + 1;
+    char* const text = buffer + pieceInputRoom(piece);
+    char* const scratch = text + pieceLongestText(piece) + kFilterLead;
+    FilterPieces pieces;
+    std::size_t rest = 0;  // input[0, rest) is what the last piece left
+    for (;;) {
+        const std::size_t before = reader.delivered;
+        const std::size_t got = readTextPiece(reader, input + rest, piece);
+        if (reader.failed) return true;
+        // A NUL byte ends the text.
+        const bool nul = reader.nulSeen;
+        const std::size_t length = rest + (nul ? reader.textEnd - before : got);
+        const bool last = reader.finished || nul;
+        const FilterPieceResult done = filterMarkupPiece(pieces, input, length, last, text);
+        if (!writeTextMode(write, sink, text, done.ready, scratch, 2 * pieceLongestText(piece))) {
+            return false;
+        }
+        if (last) return true;
+        std::memmove(input - 1, input + done.taken - 1, length - done.taken + 1);
+        rest = length - done.taken;
+    }
+}

@@ -1,8 +1,8 @@
 # Toolchain file: cross-compile Plainwrit for 64-bit Windows (x86_64) with
 # Debian's MinGW-w64 "-posix" compilers (package g++-mingw-w64-x86-64-posix).
-# The real target is 32-bit Windows (see mingw-w64-i686.cmake), but 32-bit
-# programs cannot run on this build machine; this 64-bit build exists so the
-# Windows code paths can be tested here under wine64 (package wine64). When
+# The shipped program is the 32-bit one (see mingw-w64-i686.cmake, tested
+# under 32-bit Wine); this 64-bit build keeps the source honest on 64-bit
+# Windows too, its tests run here under wine64 (package wine64). When
 # wine64 is present it becomes CMAKE_CROSSCOMPILING_EMULATOR, so ctest (and
 # gtest_discover_tests) run the .exe files through it.
 #

@@ -194,7 +194,7 @@ inline TagEffects lookAtEachTag(const unsigned char* base, const unsigned char* 
                                 FilterState& state) {
     TagEffects effects{0, 0, ~std::uint64_t{0}};
     for (std::uint64_t tags = effectCandidates(m, starts); tags != 0; tags &= tags - 1) {
-        const std::size_t at = byte_blocks::lowest(tags);
+        const std::size_t at = byte_words::lowestSetBit(tags);
         const unsigned char effect = applyTagEffectsWithin(base + at, end, state);
         const std::uint64_t tag = tags & (0 - tags);
         effects.lineFeeds |= effect == '\n' ? tag : 0;
@@ -314,7 +314,7 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
         // paths all have the popcount instruction.
         return base + __builtin_popcountll(taken);
     }
-    return taken == ~std::uint64_t{0} ? base + kBlock : base + byte_blocks::lowest(~taken);
+    return taken == ~std::uint64_t{0} ? base + kBlock : base + byte_words::lowestSetBit(~taken);
 }
 
 // Where a block loop stands, passed by value to the rare block out of line,

@@ -532,25 +532,6 @@ inline std::uint64_t bitsFrom(std::size_t from) {
     return from >= 64 ? 0 : ~std::uint64_t{0} << from;
 }
 
-inline std::size_t lowest(std::uint64_t bits) {
-#if defined(__GNUC__) && defined(__i386__)
-    // In halves: a 32-bit x86 build would otherwise call a library function.
-    const auto low = static_cast<std::uint32_t>(bits);
-    return low != 0 ? static_cast<std::size_t>(__builtin_ctz(low))
-                    : 32 + static_cast<std::size_t>(
-                               __builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
-#elif defined(__GNUC__)
-    return static_cast<std::size_t>(__builtin_ctzll(bits));
-#else
-    std::size_t n = 0;
-    while ((bits & 1U) == 0) {
-        bits >>= 1;
-        ++n;
-    }
-    return n;
-#endif
-}
-
 // Portable: a processor without the popcount instruction would otherwise
 // need a library call.
 inline std::size_t countBits(std::uint64_t bits) {

@@ -69,9 +69,9 @@ inline unsigned char* compactRuns(const unsigned char* block, std::uint64_t keep
         return out + byte_blocks::kBlock;
     }
     while (keep != 0) {
-        const std::size_t start = byte_blocks::lowest(keep);
+        const std::size_t start = byte_words::lowestSetBit(keep);
         // Not all ones: the shift brings in zeros, or bit 63 of keep is clear.
-        const std::size_t length = byte_blocks::lowest(~(keep >> start));
+        const std::size_t length = byte_words::lowestSetBit(~(keep >> start));
         for (std::size_t copied = 0; copied < length; copied += 16) {
             std::memcpy(out + copied, block + start + copied, 16);
         }

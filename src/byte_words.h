@@ -52,19 +52,33 @@ inline std::uint64_t toNextByte(std::uint64_t mask, bool first) {
 #endif
 }
 
+// The offset of the lowest set bit; `bits` is not 0. On 32-bit x86 in two
+// halves: a 64-bit count there is a call into the compiler's library, not an
+// instruction.
+inline std::size_t lowestSetBit(std::uint64_t bits) {
+#if defined(__GNUC__) && defined(__i386__)
+    const auto low = static_cast<std::uint32_t>(bits);
+    return low != 0 ? static_cast<std::size_t>(__builtin_ctz(low))
+                    : 32 + static_cast<std::size_t>(
+                               __builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
+#elif defined(__GNUC__)
+    return static_cast<std::size_t>(__builtin_ctzll(bits));
+#else
+    std::size_t n = 0;
+    while ((bits & 1U) == 0) {
+        bits >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
 // The offset of the flagged byte at the lowest address; `mask` is not 0.
 inline std::size_t firstFlagged(std::uint64_t mask) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     return static_cast<std::size_t>(__builtin_clzll(mask)) / 8;
-#elif defined(__GNUC__)
-    return static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
 #else
-    std::size_t n = 0;
-    while ((mask & 0x80) == 0) {
-        mask >>= 8;
-        ++n;
-    }
-    return n;
+    return lowestSetBit(mask) / 8;
 #endif
 }
 

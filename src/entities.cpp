@@ -252,7 +252,7 @@ inline unsigned char* decodeRegister(const unsigned char* read, const unsigned c
     std::uint64_t keep = Text::kWhole & ~runOn;
     runOn = 0;
     for (std::uint64_t found = Text::ampersands(bytes); found != 0; found &= found - 1) {
-        const std::size_t at = byte_blocks::lowest(found);
+        const std::size_t at = byte_words::lowestSetBit(found);
         unsigned char code = 0;
         if (matchInRegister<Text::kWidth>(read, at, end, code, keep, runOn)) {
             Text::put(bytes, at, code);

@@ -161,8 +161,6 @@ constexpr unsigned kInTableRows = inTableRows();
 constexpr unsigned kAllRows = rowsBefore(kRowCount);
 constexpr unsigned kOutsideTableRows = kAllRows & ~kInTableRows;
 
-inline std::size_t lowestBit(unsigned bits) { return byte_blocks::lowest(bits); }
-
 // The rows that need a comparison after the second- and third-byte tables,
 // and the table prefixes (all longer than three bytes); and what each
 // shorter row appends (none of them starts or ends a script).
@@ -209,7 +207,7 @@ inline unsigned char applyTagPrefixes(const unsigned char* at, const unsigned ch
     // arithmetic, not a choice, since outside a table some row is always left.
     unsigned rows = candidates & kAllRows & ~(kOutsideTableRows * unsigned{state.inTable});
     for (; rows != 0; rows &= rows - 1) {
-        const std::size_t index = lowestBit(rows);
+        const std::size_t index = byte_words::lowestSetBit(rows);
         const TagPrefix& row = kTagEffects[index];
         if (!startsWith(head, row)) continue;
         if (row.effect == TagEffect::kStartScript || row.effect == TagEffect::kEndScript) {
@@ -248,7 +246,7 @@ inline unsigned char applyCandidates(const unsigned char* at, const unsigned cha
     // Only prefixes of up to three bytes are left, and the tables have
     // already matched all their bytes.
     const unsigned rows = candidates & (state.inTable ? kInTableRows : rowsBefore(kRowCount));
-    return rows == 0 ? 0 : kRowAppends[lowestBit(rows)];
+    return rows == 0 ? 0 : kRowAppends[byte_words::lowestSetBit(rows)];
 }
 
 // The table state and the effect of the tag that starts at the "<" at `at`,

@@ -80,8 +80,8 @@ struct VectorLanes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
     }
-    static std::size_t first(Mask m) { return byte_blocks::lowest(m); }
-    static std::size_t firstOrWidth(Mask m) { return byte_blocks::lowest(m | (1U << kWidth)); }
+    static std::size_t first(Mask m) { return byte_words::lowestSetBit(m); }
+    static std::size_t firstOrWidth(Mask m) { return byte_words::lowestSetBit(m | (1U << kWidth)); }
 };
 #endif
 
@@ -98,9 +98,9 @@ struct WideLanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
     }
-    static std::size_t first(Mask m) { return byte_blocks::lowest(m); }
+    static std::size_t first(Mask m) { return byte_words::lowestSetBit(m); }
     static std::size_t firstOrWidth(Mask m) {
-        return byte_blocks::lowest(m | (std::uint64_t{1} << kWidth));
+        return byte_words::lowestSetBit(m | (std::uint64_t{1} << kWidth));
     }
 };
 #endif
@@ -132,8 +132,8 @@ struct WidestLanes {
         _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(~dropped, _mm512_loadu_si512(at)));
         return kWidth - static_cast<std::size_t>(__builtin_popcountll(dropped));
     }
-    static std::size_t first(Mask m) { return byte_blocks::lowest(m); }
-    static std::size_t firstOrWidth(Mask m) { return m == 0 ? kWidth : byte_blocks::lowest(m); }
+    static std::size_t first(Mask m) { return byte_words::lowestSetBit(m); }
+    static std::size_t firstOrWidth(Mask m) { return m == 0 ? kWidth : byte_words::lowestSetBit(m); }
 };
 #endif
 

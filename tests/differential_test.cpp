@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -26,6 +27,7 @@
 #include "piece_feed.h"
 #include "reference/plain_rules.h"
 #include "text_mode.h"
+#include "text_runs.h"
 
 namespace {
 
@@ -332,12 +334,35 @@ std::string joinedPages(Generator& gen, std::size_t most, const std::string& tai
 // what is decoded so far.
 const std::string kReferenceTail = "x&amp;y&nbsp;1 2&nbsp;<b> &#16 0;&lt<i>;";
 
+// Set where the processor is known to have every instruction set the
+// program has a path for (CI sets it from the processor's flags): there a
+// path that reports itself unavailable is a fault of the feature checks or
+// of the system under the program, and not a reason to skip it.
+bool everyPathRequired() {
+    const char* const setting = std::getenv("PLAINWRIT_REQUIRE_EVERY_PATH");
+    return setting != nullptr && *setting != '\0';
+}
+
 class EveryPath : public ::testing::TestWithParam<NamedPath> {
 protected:
     void SetUp() override {
-        if (!blockPathAvailable(GetParam().path)) GTEST_SKIP() << "not on this processor";
+        if (blockPathAvailable(GetParam().path)) return;
+        if (everyPathRequired()) FAIL() << "unavailable, but every path is required";
+        GTEST_SKIP() << "not on this processor";
     }
 };
+
+// The decoder's and the text-mode passes' forms are taken from the ones
+// available, without a test of their own each: here, none may be missing.
+TEST(EveryForm, IsAvailableWhereRequired) {
+    if (!everyPathRequired()) GTEST_SKIP() << "PLAINWRIT_REQUIRE_EVERY_PATH is not set";
+    for (const DecodeMoves moves :
+         {DecodeMoves::kLibrary, DecodeMoves::kAvx2, DecodeMoves::kAvx512})
+        EXPECT_TRUE(decodeMovesAvailable(moves)) << static_cast<int>(moves);
+    for (const TextLanes lanes :
+         {TextLanes::kWords, TextLanes::kVectors, TextLanes::kWide, TextLanes::kWidest})
+        EXPECT_TRUE(textLanesAvailable(lanes)) << static_cast<int>(lanes);
+}
 
 // Inputs long enough for many blocks: every piece lands at every offset of a
 // block sooner or later.

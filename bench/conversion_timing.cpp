@@ -6,7 +6,10 @@
 // the benchmark library cannot be built; bench/timing.sh runs the builds one
 // after the other and prints their figures side by side.
 //
-//   conversion_timing [rounds]   the fastest of `rounds` runs each (default 40)
+//   conversion_timing [rounds [path]]   the fastest of `rounds` runs each
+//                                       (default 40); with a path name
+//                                       (avx2...), that path alone, for a
+//                                       profiler
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,7 +73,7 @@ const NamedPath kPaths[] = {
 
 void report(const char* name, double seconds, double memcpySeconds) {
     const double gigabytes = static_cast<double>(kPageSize) / 1e9;
-    std::printf("%-24s %8.2f GB/s  %6.1f%% of memcpy\n", name, gigabytes / seconds,
+    std::printf("%-28s %6.2f GB/s  %6.1f%% of memcpy\n", name, gigabytes / seconds,
                 100.0 * memcpySeconds / seconds);
 }
 
@@ -78,8 +81,9 @@ void report(const char* name, double seconds, double memcpySeconds) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
-    if (rounds < 1) {
-        std::fprintf(stderr, "usage: conversion_timing [rounds]\n");
+    const char* const only = argc > 2 ? argv[2] : nullptr;
+    if (rounds < 1 || argc > 3) {
+        std::fprintf(stderr, "usage: conversion_timing [rounds [path]]\n");
         return 2;
     }
     const std::string page = realisticPage(kPageSize);
@@ -90,16 +94,18 @@ int main(int argc, char** argv) {
         std::memcpy(output.data(), page.data(), kPageSize);
         gSink = static_cast<unsigned char>(gSink + output[kPageSize / 2]);
     });
-    const double filter = fastestSeconds(rounds, [&] {
-        const std::size_t length = filterMarkup(page.data(), kPageSize, output.data());
-        gSink = static_cast<unsigned char>(gSink + output[length / 2]);
-    });
-
     std::printf("%s, %zu-byte page, fastest of %d runs\n", build(), kPageSize, rounds);
     report("memcpy", copy, copy);
-    report("filter/page", filter, copy);
+    if (only == nullptr) {
+        const double filter = fastestSeconds(rounds, [&] {
+            const std::size_t length = filterMarkup(page.data(), kPageSize, output.data());
+            gSink = static_cast<unsigned char>(gSink + output[length / 2]);
+        });
+        report("filter/page", filter, copy);
+    }
     for (const NamedPath& p : kPaths) {
         if (!blockPathAvailable(p.path)) continue;
+        if (only != nullptr && std::strcmp(only, p.name) != 0) continue;
         const double seconds = fastestSeconds(rounds, [&] {
             const std::size_t length =
                 filterMarkupUsing(p.path, page.data(), kPageSize, output.data());

@@ -133,9 +133,20 @@ namespace {
 // beat both, and it has not been measured where it would be the choice, so
 // it is not the default. Without a byte shuffle, SSE2 packs whole runs
 // instead.
+//
+// A 32-bit x86 build has eight general registers, too few for a block's
+// 64-bit masks, which it holds in pairs and spills; the AVX-512 paths, whose
+// masks go through memory on their way to and from the mask registers, fall
+// below the AVX2 one there (1.23 against 0.78 GB/s on the benchmark's page,
+// the 32-bit Windows program on an AVX-512 processor), so it takes AVX2 first.
 BlockPath findFastestPath() {
+#if defined(__i386__)
+    constexpr BlockPath kFastestFirst[] = {BlockPath::kAvx2, BlockPath::kAvx512Compress,
+                                           BlockPath::kAvx512, BlockPath::kSsse3, BlockPath::kSse2};
+#else
     constexpr BlockPath kFastestFirst[] = {BlockPath::kAvx512Compress, BlockPath::kAvx512,
                                            BlockPath::kAvx2, BlockPath::kSsse3, BlockPath::kSse2};
+#endif
     const auto* found = std::find_if(std::begin(kFastestFirst), std::end(kFastestFirst),
                                      [](BlockPath path) { return blockLoopFor(path) != nullptr; });
     return found != std::end(kFastestFirst) ? *found : BlockPath::kScalar;

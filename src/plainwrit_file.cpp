@@ -7,10 +7,10 @@
 #include "text_mode.h"
 
 #if defined(_WIN32)
-#include <windows.h>
-
+#include <cstdlib>
 #include <memory>
-#include <new>
+
+#include "platform_calls_windows.h"
 #endif
 
 namespace {
@@ -93,17 +93,24 @@ plainwrit_status convertPaths(const PathChar* inputPath, const PathChar* outputP
 }
 
 #if defined(_WIN32)
-// UTF-8 to UTF-16, in a buffer of its own; null when the name is not valid
-// UTF-8 or there is no memory.
-std::unique_ptr<wchar_t[]> toUtf16(const char* path) {
-    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (units <= 0) return nullptr;
-    std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[static_cast<std::size_t>(units)]);
-    if (!wide) return nullptr;
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.get(), units) != units) {
-        return nullptr;
+struct FreeMemory {
+    void operator()(wchar_t* memory) const { std::free(memory); }
+};
+using WidePath = std::unique_ptr<wchar_t[], FreeMemory>;
+
+// UTF-8 to UTF-16, in a buffer of its own. A name that is not valid UTF-8
+// names no file: `notAName` is returned, the status of that path's open.
+plainwrit_status toUtf16(const char* path, plainwrit_status notAName, WidePath& wide) {
+    const int units = PLATFORM_UTF8_TO_UTF16(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (units <= 0) return notAName;
+    wide.reset(
+        static_cast<wchar_t*>(PLATFORM_MALLOC(static_cast<std::size_t>(units) * sizeof(wchar_t))));
+    if (!wide) return PLAINWRIT_NO_MEMORY;
+    if (PLATFORM_UTF8_TO_UTF16(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.get(), units) !=
+        units) {
+        return notAName;
     }
-    return wide;
+    return PLAINWRIT_OK;
 }
 #endif
 
@@ -116,11 +123,12 @@ plainwrit_status plainwrit_convert_file(const char* input_path, const char* outp
                                         int* truncated) {
     if (truncated != nullptr) *truncated = 0;
     if (input_path == nullptr || output_path == nullptr) return PLAINWRIT_INVALID_ARGUMENT;
-    // A name that is not UTF-8 names no file.
-    const std::unique_ptr<wchar_t[]> input = toUtf16(input_path);
-    if (!input) return PLAINWRIT_CANNOT_OPEN_INPUT;
-    const std::unique_ptr<wchar_t[]> output = toUtf16(output_path);
-    if (!output) return PLAINWRIT_CANNOT_OPEN_OUTPUT;
+    WidePath input;
+    plainwrit_status status = toUtf16(input_path, PLAINWRIT_CANNOT_OPEN_INPUT, input);
+    if (status != PLAINWRIT_OK) return status;
+    WidePath output;
+    status = toUtf16(output_path, PLAINWRIT_CANNOT_OPEN_OUTPUT, output);
+    if (status != PLAINWRIT_OK) return status;
     return convertPaths(input.get(), output.get(), truncated);
 }
 

@@ -14,10 +14,9 @@ std::FILE* streamFile(ConsoleStream stream) {
 
 #if defined(_WIN32)
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cwchar>
+
+#include "platform_calls_windows.h"
 
 namespace {
 
@@ -41,24 +40,26 @@ bool isConsole(HANDLE handle) {
 void writeToConsole(HANDLE console, const char* before, const wchar_t* path, const char* after) {
     DWORD done = 0;
     // The fixed texts are ASCII: the same in every code page.
-    (void)WriteConsoleA(console, before, static_cast<DWORD>(std::strlen(before)), &done, nullptr);
+    (void)PLATFORM_WRITE_CONSOLE_A(console, before, static_cast<DWORD>(std::strlen(before)), &done,
+                                   nullptr);
     if (path != nullptr) {
         for (std::size_t left = std::wcslen(path); left > 0;) {
             const std::size_t n = pieceLength(path, left);
-            (void)WriteConsoleW(console, path, static_cast<DWORD>(n), &done, nullptr);
+            (void)PLATFORM_WRITE_CONSOLE_W(console, path, static_cast<DWORD>(n), &done, nullptr);
             path += n;
             left -= n;
         }
     }
-    (void)WriteConsoleA(console, after, static_cast<DWORD>(std::strlen(after)), &done, nullptr);
-    (void)WriteConsoleA(console, "\r\n", 2, &done, nullptr);
+    (void)PLATFORM_WRITE_CONSOLE_A(console, after, static_cast<DWORD>(std::strlen(after)), &done,
+                                   nullptr);
+    (void)PLATFORM_WRITE_CONSOLE_A(console, "\r\n", 2, &done, nullptr);
 }
 
 void writeRedirected(std::FILE* file, const wchar_t* path) {
     char bytes[4 * kPiece];
     for (std::size_t left = std::wcslen(path); left > 0;) {
         const std::size_t n = pieceLength(path, left);
-        (void)std::fwrite(bytes, 1, toAnsiCodePage(path, n, bytes, sizeof bytes), file);
+        (void)PLATFORM_FWRITE(bytes, 1, toAnsiCodePage(path, n, bytes, sizeof bytes), file);
         path += n;
         left -= n;
     }
@@ -111,10 +112,10 @@ void writeConsoleLine(ConsoleStream stream, const char* before, const PathChar* 
         writeToConsole(handle, before, path, after);
         return;
     }
-    (void)std::fputs(before, file);
+    (void)PLATFORM_FPUTS(before, file);
     if (path != nullptr) writeRedirected(file, path);
-    (void)std::fputs(after, file);
-    (void)std::fputc('\n', file);
+    (void)PLATFORM_FPUTS(after, file);
+    (void)PLATFORM_FPUTC('\n', file);
     (void)std::fflush(file);
 }
 

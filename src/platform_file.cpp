@@ -5,10 +5,9 @@
 
 #if defined(_WIN32)
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cwchar>
+
+#include "platform_calls_windows.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ auto withUnlimitedPath(const wchar_t* path, Use use) -> decltype(use(path)) {
     // Room in front for "\\?\UNC", which replaces the first "\" of a network path.
     constexpr DWORD kPrefixRoom = 6;
     auto* const buffer =
-        static_cast<wchar_t*>(std::malloc((kPrefixRoom + needed) * sizeof(wchar_t)));
+        static_cast<wchar_t*>(PLATFORM_MALLOC((kPrefixRoom + needed) * sizeof(wchar_t)));
     if (buffer == nullptr) return use(path);
     wchar_t* const full = buffer + kPrefixRoom;
     const DWORD length = GetFullPathNameW(path, needed, full, nullptr);
@@ -75,14 +74,16 @@ FileHandle openInputFile(const wchar_t* path) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open (access
     // denied); the attribute check below covers any system that opens it.
     HANDLE handle = withUnlimitedPath(path, [](const wchar_t* form) {
-        return CreateFileW(form, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return PLATFORM_CREATE_FILE(kOpenInput, form, GENERIC_READ, kShareAll, nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     });
     if (handle == INVALID_HANDLE_VALUE) return kNoFile;
+    // A file whose kind cannot be told is refused, as a directory is.
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(handle, &info) &&
+    if (!PLATFORM_FILE_INFORMATION(kCheckInput, handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(handle);
+        PLATFORM_CLOSE_HANDLE(handle);
         return kNoFile;
     }
     return fromHandle(handle);
@@ -92,31 +93,32 @@ FileHandle openInputFile(const wchar_t* path) {
 // link leads to it. Devices such as NUL have no index: never the same file.
 bool isSameFile(FileHandle input, const wchar_t* path) {
     HANDLE other = withUnlimitedPath(path, [](const wchar_t* form) {
-        return CreateFileW(form, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        return PLATFORM_CREATE_FILE(kSameFile, form, FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     });
     if (other == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a;
     BY_HANDLE_FILE_INFORMATION b;
-    const bool same = GetFileInformationByHandle(toHandle(input), &a) &&
-                      GetFileInformationByHandle(other, &b) &&
+    const bool same = PLATFORM_FILE_INFORMATION(kSameFile, toHandle(input), &a) &&
+                      PLATFORM_FILE_INFORMATION(kSameFile, other, &b) &&
                       a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                       a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-    CloseHandle(other);
+    PLATFORM_CLOSE_HANDLE(other);
     return same;
 }
 
 FileHandle openOutputFile(const wchar_t* path) {
     return fromHandle(withUnlimitedPath(path, [](const wchar_t* form) {
-        return CreateFileW(form, GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return PLATFORM_CREATE_FILE(kOpenOutput, form, GENERIC_WRITE, kShareAll, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }));
 }
 
 std::ptrdiff_t readFileBytes(void* file, char* buffer, std::size_t capacity) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(capacity < kMaxRequest ? capacity : kMaxRequest);
-    if (!ReadFile(toHandle(*static_cast<FileHandle*>(file)), buffer, want, &got, nullptr)) {
+    if (!PLATFORM_READ_FILE(toHandle(*static_cast<FileHandle*>(file)), buffer, want, &got,
+                            nullptr)) {
         // A pipe whose writer has gone is simply at its end.
         return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
     }
@@ -129,16 +131,16 @@ bool writeFileBytes(void* file, const char* data, std::size_t size) {
         DWORD done = 0;
         const DWORD want = static_cast<DWORD>(size < kMaxRequest ? size : kMaxRequest);
         // A full disk fails the call (ERROR_DISK_FULL) or writes short.
-        if (!WriteFile(handle, data, want, &done, nullptr) || done == 0) return false;
+        if (!PLATFORM_WRITE_FILE(handle, data, want, &done, nullptr) || done == 0) return false;
         data += done;
         size -= done;
     }
     return true;
 }
 
-bool closeFile(FileHandle file) { return CloseHandle(toHandle(file)) != 0; }
+bool closeFile(FileHandle file) { return PLATFORM_CLOSE_HANDLE(toHandle(file)) != 0; }
 
-char* obtainBuffer(std::size_t size) { return static_cast<char*>(std::malloc(size)); }
+char* obtainBuffer(std::size_t size) { return static_cast<char*>(PLATFORM_MALLOC(size)); }
 
 void releaseBuffer(char* buffer) { std::free(buffer); }
 

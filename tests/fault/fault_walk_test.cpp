@@ -3,7 +3,8 @@
 // a run makes fewer calls than n. Every run must end with the right console
 // lines and exit code, leave the input as it was, and leave an output that
 // is exact after success and a beginning of it after exit code 4. Under the
-// asan preset a leak fails the run as well.
+// asan preset a leak fails the run as well. The Windows build walks its own
+// calls the same way, the program run under Wine.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ using run_program::Outcome;
 
 enum class Expect {
     kConverted,
+    kConvertedLineLost,  // a console write failed: its piece of a line is missing
     kInputNotOpened,
     kOutputNotOpened,
     kNoMemory,
@@ -29,6 +31,25 @@ struct FaultCase {
     std::vector<Expect> outcomes;
 };
 
+#if defined(_WIN32)
+const FaultCase kCases[] = {
+    {"open-input error", {Expect::kInputNotOpened}},
+    {"check-input error", {Expect::kInputNotOpened}},  // a file whose kind is unknown is refused
+    {"same-file error", {Expect::kConverted}},  // then not the same file: the output is opened
+    {"open-output error", {Expect::kOutputNotOpened}},
+    {"buffer error", {Expect::kNoMemory}},
+    {"read error", {Expect::kReadFailed}},
+    {"read short", {Expect::kConverted}},
+    {"write error", {Expect::kWriteFailed}},
+    {"write full", {Expect::kWriteFailed}},
+    {"write zero", {Expect::kWriteFailed}},
+    {"write short", {Expect::kConverted}},
+    // The input is closed first; a failed close of it loses nothing. (The
+    // same-file check opens no handle: the output does not exist yet.)
+    {"close error", {Expect::kConverted, Expect::kWriteFailed}},
+    {"console error", {Expect::kConvertedLineLost}},
+};
+#else
 const FaultCase kCases[] = {
     {"open-input error", {Expect::kInputNotOpened}},
     {"open-input eintr", {Expect::kConverted}},
@@ -48,11 +69,36 @@ const FaultCase kCases[] = {
     {"close error", {Expect::kConverted, Expect::kWriteFailed}},
     {"close eintr", {Expect::kConverted}},  // the file is closed all the same
 };
+#endif
 
 constexpr long kMostCalls = 1000;  // a walk longer than this has lost its way
 
+// Console lines as the program's redirected streams carry them.
+std::string lines(const std::string& text) {
+#if defined(_WIN32)
+    std::string crlf;
+    for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+#else
+    return text;
+#endif
+}
+
 const std::string kBanner =
-    "Plainwrit HTML to text converter, by the Plainwrit developers\nPlainwrit Version 1.0\n";
+    lines("Plainwrit HTML to text converter, by the Plainwrit developers\nPlainwrit Version 1.0\n");
+const std::string kSuccess = lines("Successfully converted\n");
+
+// True when `got` is `whole` with one piece (perhaps empty) left out.
+bool isWholeLessOnePiece(const std::string& whole, const std::string& got) {
+    if (got.size() > whole.size()) return false;
+    std::size_t front = 0;
+    while (front < got.size() && got[front] == whole[front]) ++front;
+    std::size_t back = 0;
+    while (back < got.size() - front &&
+           got[got.size() - 1 - back] == whole[whole.size() - 1 - back])
+        ++back;
+    return front + back == got.size();
+}
 
 bool exists(const std::string& path) {
     struct stat info;
@@ -61,26 +107,37 @@ bool exists(const std::string& path) {
 
 std::string expectedError(Expect expect, const std::string& input, const std::string& output) {
     switch (expect) {
-        case Expect::kConverted: return "";
-        case Expect::kInputNotOpened: return "Could not open file " + input + "\n";
-        case Expect::kOutputNotOpened: return "Could not open file " + output + "\n";
-        case Expect::kNoMemory: return "Not enough memory to convert " + input + "\n";
-        case Expect::kReadFailed: return "Could not read file " + input + "\n";
-        case Expect::kWriteFailed: return "Could not write file " + output + "\n";
+        case Expect::kConverted:
+        case Expect::kConvertedLineLost: return "";
+        case Expect::kInputNotOpened: return lines("Could not open file " + input + "\n");
+        case Expect::kOutputNotOpened: return lines("Could not open file " + output + "\n");
+        case Expect::kNoMemory: return lines("Not enough memory to convert " + input + "\n");
+        case Expect::kReadFailed: return lines("Could not read file " + input + "\n");
+        case Expect::kWriteFailed: return lines("Could not write file " + output + "\n");
     }
     return "?";
 }
 
 int expectedExitCode(Expect expect) {
     switch (expect) {
-        case Expect::kConverted: return 0;
+        case Expect::kConverted:
+        case Expect::kConvertedLineLost: return 0;
         case Expect::kInputNotOpened:
         case Expect::kOutputNotOpened: return 3;
         default: return 4;
     }
 }
 
-// Walks every case over one input; returns the number of faults injected.
+constexpr const char* kOutcomeNames[] = {"converted",
+                                         "converted, a piece of a console line lost",
+                                         "exit 3 input not opened",
+                                         "exit 3 output not opened",
+                                         "exit 4 no memory",
+                                         "exit 4 read failed",
+                                         "exit 4 write failed"};
+
+// Walks every case over one input; returns the number of faults injected and
+// prints how many ended each way.
 long walkAll(const std::string& html) {
     const run_program::ScratchDir dir;
     EXPECT_FALSE(dir.path.empty());
@@ -98,6 +155,7 @@ long walkAll(const std::string& html) {
     EXPECT_EQ(run_program::readFile(output), complete) << "the seam changed the output";
 
     long injected = 0;
+    long endings[sizeof kOutcomeNames / sizeof kOutcomeNames[0]] = {};
     for (const FaultCase& c : kCases) {
         long call = 1;
         for (; call <= kMostCalls; ++call) {
@@ -114,12 +172,15 @@ long walkAll(const std::string& html) {
                 !hit ? Expect::kConverted : c.outcomes[std::min(index, c.outcomes.size() - 1)];
 
             EXPECT_EQ(o.exitCode, expectedExitCode(expect)) << o.err;
-            EXPECT_EQ(o.out, expect == Expect::kConverted ? kBanner + "Successfully converted\n"
-                                                          : kBanner);
+            if (expect == Expect::kConvertedLineLost) {
+                EXPECT_TRUE(isWholeLessOnePiece(kBanner + kSuccess, o.out)) << o.out;
+            } else {
+                EXPECT_EQ(o.out, expect == Expect::kConverted ? kBanner + kSuccess : kBanner);
+            }
             EXPECT_EQ(o.err, expectedError(expect, input, output));
             EXPECT_EQ(run_program::readFile(input), html) << "the input was changed";
             const std::string written = run_program::readFile(output);
-            if (expect == Expect::kConverted) {
+            if (expect == Expect::kConverted || expect == Expect::kConvertedLineLost) {
                 EXPECT_TRUE(written == complete) << "the output is not exact";
             } else if (expect == Expect::kInputNotOpened || expect == Expect::kOutputNotOpened) {
                 EXPECT_FALSE(exists(output)) << "an output that could not be opened exists";
@@ -130,11 +191,15 @@ long walkAll(const std::string& html) {
             }
             if (!hit) break;
             ++injected;
+            ++endings[static_cast<int>(expect)];
             if (::testing::Test::HasFailure())
                 return injected;  // one broken walk is enough to read
         }
         EXPECT_GT(call, 1) << c.fault << ": the seam never reached this service";
         EXPECT_LE(call, kMostCalls) << c.fault;
+    }
+    for (std::size_t i = 0; i < sizeof endings / sizeof endings[0]; ++i) {
+        if (endings[i] > 0) std::printf("  %3ld %s\n", endings[i], kOutcomeNames[i]);
     }
     return injected;
 }

@@ -12,8 +12,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +147,12 @@ std::string isTheInput(const std::string& path) {
     return "Could not open file " + path + ": it is the input file\r\n";
 }
 
+// Wine's own export, absent from Windows.
+bool runsUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Another program's handle on a file, for as long as the object lives.
@@ -249,7 +257,7 @@ protected:
         return text;
     }
 
-    void expectProtectedOutputLeftUnchanged(DWORD attribute);
+    void expectProtectedOutputLeftUnchanged(DWORD attribute, const char* underWine);
 
     std::wstring root_;  // the test's own folder: the console streams' files and dir_
     std::wstring dir_;   // the files the program is given
@@ -371,8 +379,8 @@ TEST_F(WindowsUser, OutputThatCannotBeCreatedIsReported) {
 // Windows refuses to replace a read-only file, and a hidden or system one
 // unless the caller asks for the same attributes (cmd's ">" fails there too).
 // Where the system itself lets the test replace such a file, there is
-// nothing to check.
-void WindowsUser::expectProtectedOutputLeftUnchanged(DWORD attribute) {
+// nothing to check: `underWine` tells why.
+void WindowsUser::expectProtectedOutputLeftUnchanged(DWORD attribute, const char* underWine) {
     const std::wstring input = path(L"in.html");
     const std::wstring output = path(L"protected.txt");
     writeFile(input, "<p>the input");
@@ -382,7 +390,8 @@ void WindowsUser::expectProtectedOutputLeftUnchanged(DWORD attribute) {
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (replaced != INVALID_HANDLE_VALUE) {
         CloseHandle(replaced);
-        GTEST_SKIP() << "this system lets any program replace such a file";
+        GTEST_SKIP() << "this system lets any program replace such a file"
+                     << (runsUnderWine() ? std::string(": ") + underWine : std::string());
     }
     const Outcome o = run({input, output});
     EXPECT_EQ(o.exitCode, 3U);
@@ -392,15 +401,16 @@ void WindowsUser::expectProtectedOutputLeftUnchanged(DWORD attribute) {
     EXPECT_NE(GetFileAttributesW(output.c_str()) & attribute, 0U);
 }
 
-// Wine keeps the read-only attribute as the file's Unix write permission,
-// which root does not need: run as root, Wine replaces the file.
 TEST_F(WindowsUser, ReadOnlyOutputIsLeftUnchanged) {
-    expectProtectedOutputLeftUnchanged(FILE_ATTRIBUTE_READONLY);
+    expectProtectedOutputLeftUnchanged(
+        FILE_ATTRIBUTE_READONLY,
+        "Wine keeps the read-only attribute as the file's Unix write permission, which root "
+        "does not need");
 }
 
-// Wine (8.0) replaces a hidden file like any other.
 TEST_F(WindowsUser, HiddenOutputIsLeftUnchanged) {
-    expectProtectedOutputLeftUnchanged(FILE_ATTRIBUTE_HIDDEN);
+    expectProtectedOutputLeftUnchanged(FILE_ATTRIBUTE_HIDDEN,
+                                       "Wine (8.0) replaces a hidden file as any other");
 }
 
 TEST_F(WindowsUser, ReadOnlyInputIsConverted) {
@@ -566,11 +576,38 @@ TEST_F(WindowsUser, PathsOverTheOldLimitConvert) {
         EXPECT_EQ(o.err, "");
         EXPECT_EQ(readFile(row.written), sampleText());
     }
+    // Full paths around the old limits (248 for a folder, 260 for a file)
+    // from a working folder that is long itself, the names given relative.
+    const std::wstring workDir = path(a + L"\\" + std::wstring(240 - path(a).size() - 1, L'w'));
+    ASSERT_TRUE(CreateDirectoryW(workDir.c_str(), nullptr));
+    for (const std::size_t length : {247U, 248U, 249U, 259U, 260U, 261U, 270U}) {
+        const std::size_t nameLength = length - workDir.size() - 1;
+        const std::wstring in = std::wstring(nameLength - 5, L'i') + L".html";
+        const std::wstring out = std::wstring(nameLength - 4, L'o') + L".txt";
+        writeFile(workDir + L"\\" + in, samplePage());
+        const Outcome o = run({in, out}, workDir);
+        EXPECT_EQ(o.exitCode, 0U) << length << ": " << o.err;
+        EXPECT_EQ(readFile(workDir + L"\\" + out), sampleText()) << length;
+    }
     // A long input that does not exist is named in full.
     const std::wstring missing = path(deep + L"\\missing.html");
     const Outcome o = run({missing, output});
     EXPECT_EQ(o.exitCode, 3U);
     EXPECT_EQ(o.err, cannotOpen(ascii(missing)));
+}
+
+TEST_F(WindowsUser, WildcardsAreNotExpanded) {
+    // Windows leaves wildcards to the program; this one takes them as names.
+    writeFile(path(L"a.html"), "<p>a");
+    writeFile(path(L"b.html"), "<p>b");
+    for (const std::wstring input : {L"*.html", L"?.html", L"a.htm?"}) {
+        SCOPED_TRACE(ascii(input));
+        const Outcome o = run({input, L"out.txt"}, dir_);
+        EXPECT_EQ(o.exitCode, 3U);
+        EXPECT_EQ(o.out, kBanner);
+        EXPECT_EQ(o.err, cannotOpen(ascii(input)));
+        EXPECT_FALSE(exists(path(L"out.txt")));
+    }
 }
 
 // ---- one file under other spellings ----------------------------------------
@@ -611,6 +648,13 @@ TEST_F(WindowsUser, SameFileUnderAnotherSpellingIsRefused) {
         {"in the \\\\?\\ form, a long path", deepInput, L"\\\\?\\" + deepInput, L""},
         {"a long path in upper case", deepInput,
          path(std::wstring(100, L'D') + L"\\" + std::wstring(150, L'E') + L".HTML"), L""},
+        // A long path goes to the system in the \\?\ form, which is taken
+        // literally: it must be made after the trailing dots and blanks go.
+        {"a long path with a trailing dot", deepInput, deepInput + L".", L""},
+        {"a long path with trailing dots and blanks", deepInput, deepInput + L". .. ", L""},
+        {"relative to the drive's working folder (C:name)", input,
+         dir_.substr(0, 2) + L"a long page name.html", dir_},
+        {"from the drive's root, without the drive", input, input.substr(2), dir_},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -658,24 +702,64 @@ TEST_F(WindowsUser, SameFileThroughALinkIsRefused) {
     EXPECT_EQ(readFile(input), html);
 }
 
-TEST_F(WindowsUser, SameFileThroughANetworkPathIsRefused) {
+// Spellings that reach a file through the system's names for drives and
+// streams. Wine (8.0) opens none of them: it has no administrative shares,
+// volume names that open files, substituted drives in file names, data
+// streams (a name with a colon is a file of its own there), nor symbolic
+// links (CreateSymbolicLinkW succeeds without making one). On Windows the
+// shares need an administrator and the links an administrator or developer
+// mode. Each spelling the system cannot open here is left out.
+TEST_F(WindowsUser, SameFileThroughTheSystemsOtherNamesIsRefused) {
     const std::string html = "<p>keep me";
     const std::wstring input = path(L"in.html");
     writeFile(input, html);
-    // The drive's administrative share on this machine: \\localhost\C$\...
-    const std::wstring unc = L"\\\\localhost\\" + dir_.substr(0, 1) + L"$" + input.substr(2);
-    if (GetFileAttributesW(unc.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        // Wine has no administrative shares; on Windows they need an
-        // administrator or the sharing service.
-        GTEST_SKIP() << "this system does not reach its own drives as \\\\localhost\\C$";
+    const std::wstring share = dir_.substr(0, 1) + L"$";  // "C$"
+    const std::wstring belowDrive = input.substr(3);      // "users\...\in.html"
+    std::vector<std::pair<std::string, std::wstring>> spellings = {
+        {"an administrative share", L"\\\\localhost\\" + share + L"\\" + belowDrive},
+        {"an administrative share, \\\\?\\UNC form",
+         L"\\\\?\\UNC\\localhost\\" + share + L"\\" + belowDrive},
+        {"its data stream", input + L"::$DATA"},
+    };
+    wchar_t volume[MAX_PATH];
+    if (GetVolumeNameForVolumeMountPointW(dir_.substr(0, 3).c_str(), volume, MAX_PATH)) {
+        spellings.emplace_back("the volume's name", volume + belowDrive);  // "\\?\Volume{...}\"
     }
-    for (const std::wstring& output : {unc, L"\\\\?\\UNC\\" + unc.substr(2)}) {
-        SCOPED_TRACE(ascii(output));
-        const Outcome o = run({input, output});
+    const DWORD linkFlags = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (CreateSymbolicLinkW(path(L"link.txt").c_str(), input.c_str(), linkFlags)) {
+        spellings.emplace_back("a symbolic link", path(L"link.txt"));
+    }
+    // A free drive letter stands for the folder (as subst makes one) while
+    // the test runs.
+    std::wstring substituted;
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Y'; letter >= L'P' && substituted.empty(); --letter) {
+        if ((drives & (1U << (letter - L'A'))) != 0) continue;
+        const std::wstring drive = {letter, L':'};
+        if (DefineDosDeviceW(0, drive.c_str(), dir_.c_str())) substituted = drive;
+    }
+    if (!substituted.empty()) {
+        spellings.emplace_back("a substituted drive", substituted + L"\\in.html");
+    }
+    std::string leftOut;
+    int checked = 0;
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.first);
+        if (GetFileAttributesW(spelling.second.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            leftOut += (leftOut.empty() ? "" : "; ") + spelling.first;
+            continue;
+        }
+        ++checked;
+        const Outcome o = run({input, spelling.second});
         EXPECT_EQ(o.exitCode, 3U);
-        EXPECT_EQ(o.err, isTheInput(ascii(output)));
+        EXPECT_EQ(o.out, kBanner);
+        EXPECT_EQ(o.err, isTheInput(ascii(spelling.second)));
         EXPECT_EQ(readFile(input), html);
     }
+    if (!substituted.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, substituted.c_str(), nullptr);
+    if (leftOut.empty()) return;
+    if (checked == 0) GTEST_SKIP() << "this system opens none of these: " << leftOut;
+    std::printf("left out, as this system cannot open them: %s\n", leftOut.c_str());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // spellings of one file. It runs under Wine on the build machine; where Wine
 // and Windows differ, the test says so beside it.
 //
-// PLAINWRIT_PROGRAM and PLAINWRIT_SOURCE_DIR are paths of the build machine.
+// PLAINWRIT_PROGRAM and PLAINWRIT_SOURCE_DIR are paths of the build machine;
+// PLAINWRIT_PROGRAM in the environment, when set, names another program.
 #include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -27,6 +28,14 @@ std::wstring widen(const std::string& utf8) {
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
     return wide;
+}
+
+std::string narrowUtf8(const std::wstring& wide) {
+    std::string utf8(4 * wide.size(), '\0');
+    utf8.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0],
+                            static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
 }
 
 // A path the build gave: under Wine a POSIX path, which drive Z: reaches
@@ -62,17 +71,24 @@ bool exists(const std::wstring& path) {
     return GetFileAttributesW(reachable(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Everything up to the end of a file or of a pipe whose writers are gone.
+std::string readAll(HANDLE file) {
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
 std::string readFile(const std::wstring& path) {
     const HANDLE file = CreateFileW(reachable(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << "cannot read back the file";
     if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
+    std::string bytes = readAll(file);
     CloseHandle(file);
     return bytes;
 }
@@ -178,11 +194,16 @@ protected:
         wchar_t temp[MAX_PATH + 1];
         const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
         ASSERT_GT(length, 0U);
+        // Process ids come back soon (under Wine at once): a folder left by
+        // a run that was stopped may have the name first tried.
         static unsigned count = 0;
-        root_ = std::wstring(temp, length) + L"plainwrit-windows-" +
-                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
+        do {
+            root_ = std::wstring(temp, length) + L"plainwrit-windows-" +
+                    std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
+        } while (!CreateDirectoryW(root_.c_str(), nullptr) &&
+                 GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(exists(root_));
         dir_ = root_ + L"\\files";
-        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
     }
     void TearDown() override {
@@ -191,24 +212,42 @@ protected:
 
     std::wstring path(const std::wstring& name) const { return dir_ + L"\\" + name; }
 
-    // Runs plainwrit.exe with `arguments`, in `workDir` if one is given. Its
-    // console streams go to files (so it takes the redirected path, as in a
-    // script) and standard input is NUL.
-    Outcome run(const std::vector<std::wstring>& arguments,
-                const std::wstring& workDir = {}) const {
+    // How the program's console streams are given to it: files, pipes, or
+    // none at all (as for a program started without a console).
+    enum class Streams { kFiles, kPipes, kNone };
+
+    // Runs plainwrit.exe with `arguments`, in `workDir` if one is given,
+    // standard input NUL. Its console streams are never a console, so it
+    // takes the redirected path, as in a script.
+    Outcome run(const std::vector<std::wstring>& arguments, const std::wstring& workDir = {},
+                Streams streams = Streams::kFiles) const {
         Outcome outcome;
         SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const std::wstring outPath = root_ + L"\\stdout";
         const std::wstring errPath = root_ + L"\\stderr";
-        const HANDLE in =
-            CreateFileW(L"NUL", GENERIC_READ, kShareAll, &inherited, OPEN_EXISTING, 0, nullptr);
-        const HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, kShareAll, &inherited,
-                                       CREATE_ALWAYS, 0, nullptr);
-        const HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, kShareAll, &inherited,
-                                       CREATE_ALWAYS, 0, nullptr);
-        EXPECT_NE(in, INVALID_HANDLE_VALUE);
-        EXPECT_NE(out, INVALID_HANDLE_VALUE);
-        EXPECT_NE(err, INVALID_HANDLE_VALUE);
+        HANDLE in = nullptr;
+        HANDLE out = nullptr;
+        HANDLE err = nullptr;
+        HANDLE outPipe = nullptr;  // the test's ends of the pipes
+        HANDLE errPipe = nullptr;
+        if (streams == Streams::kFiles) {
+            out = CreateFileW(outPath.c_str(), GENERIC_WRITE, kShareAll, &inherited, CREATE_ALWAYS,
+                              0, nullptr);
+            err = CreateFileW(errPath.c_str(), GENERIC_WRITE, kShareAll, &inherited, CREATE_ALWAYS,
+                              0, nullptr);
+        } else if (streams == Streams::kPipes) {
+            EXPECT_TRUE(CreatePipe(&outPipe, &out, &inherited, 0));
+            EXPECT_TRUE(CreatePipe(&errPipe, &err, &inherited, 0));
+            SetHandleInformation(outPipe, HANDLE_FLAG_INHERIT, 0);
+            SetHandleInformation(errPipe, HANDLE_FLAG_INHERIT, 0);
+        }
+        if (streams != Streams::kNone) {
+            in =
+                CreateFileW(L"NUL", GENERIC_READ, kShareAll, &inherited, OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(in, INVALID_HANDLE_VALUE);
+            EXPECT_NE(out, INVALID_HANDLE_VALUE);
+            EXPECT_NE(err, INVALID_HANDLE_VALUE);
+        }
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -217,31 +256,49 @@ protected:
         startup.hStdError = err;
         std::wstring commandLine = quoted(program());
         for (const std::wstring& argument : arguments) commandLine += L" " + quoted(argument);
+        // No console at all: Wine gives a program started with
+        // CREATE_NO_WINDOW a console host that outlives it for a moment,
+        // holding its handles and its working folder.
         PROCESS_INFORMATION process{};
         const BOOL started = CreateProcessW(
-            program().c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+            program().c_str(), &commandLine[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
             workDir.empty() ? nullptr : workDir.c_str(), &startup, &process);
         EXPECT_TRUE(started) << "CreateProcessW failed, error " << GetLastError();
-        CloseHandle(in);
-        CloseHandle(out);
-        CloseHandle(err);
-        if (!started) return outcome;
-        // Only a guard against a run that never ends, not a measure of speed.
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-            TerminateProcess(process.hProcess, 0xFFFFFFFF);
-            WaitForSingleObject(process.hProcess, INFINITE);
-            ADD_FAILURE() << "the run did not end";
+        for (const HANDLE handle : {in, out, err}) {
+            if (handle != nullptr) CloseHandle(handle);
         }
-        GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        outcome.out = readFile(outPath);
-        outcome.err = readFile(errPath);
+        // A run's lines are far less than a pipe holds: read once it ends.
+        if (started) {
+            // Only a guard against a run that never ends, not a measure of speed.
+            if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+                TerminateProcess(process.hProcess, 0xFFFFFFFF);
+                WaitForSingleObject(process.hProcess, INFINITE);
+                ADD_FAILURE() << "the run did not end";
+            }
+            GetExitCodeProcess(process.hProcess, &outcome.exitCode);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        if (streams == Streams::kFiles) {
+            outcome.out = readFile(outPath);
+            outcome.err = readFile(errPath);
+        } else if (streams == Streams::kPipes) {
+            outcome.out = readAll(outPipe);
+            outcome.err = readAll(errPipe);
+            CloseHandle(outPipe);
+            CloseHandle(errPipe);
+        }
         return outcome;
     }
 
+    // PLAINWRIT_PROGRAM in the environment points the tests at another build.
     static const std::wstring& program() {
-        static const std::wstring exe = buildPath(PLAINWRIT_PROGRAM);
+        static const std::wstring exe = [] {
+            wchar_t given[MAX_PATH];
+            const DWORD length = GetEnvironmentVariableW(L"PLAINWRIT_PROGRAM", given, MAX_PATH);
+            if (length > 0 && length < MAX_PATH) return buildPath(narrowUtf8(given).c_str());
+            return buildPath(PLAINWRIT_PROGRAM);
+        }();
         return exe;
     }
 
@@ -459,6 +516,20 @@ TEST_F(WindowsUser, NulDeviceAsOutputTakesTheText) {
     EXPECT_EQ(readFile(path(L"in.html")), samplePage());
 }
 
+TEST_F(WindowsUser, ConvertsWithoutConsoleStreams) {
+    // Started with no standard handles at all, as by a service or a
+    // scheduler: the lines go nowhere, the exit code still tells.
+    writeFile(path(L"in.html"), samplePage());
+    Outcome o = run({L"in.html", L"out.txt"}, dir_, Streams::kNone);
+    EXPECT_EQ(o.exitCode, 0U);
+    EXPECT_EQ(readFile(path(L"out.txt")), sampleText());
+    o = run({L"missing.html", L"other.txt"}, dir_, Streams::kNone);
+    EXPECT_EQ(o.exitCode, 3U);
+    EXPECT_FALSE(exists(path(L"other.txt")));
+    o = run({L"in.html"}, dir_, Streams::kNone);
+    EXPECT_EQ(o.exitCode, 2U);
+}
+
 // ---- names outside the ANSI code page ---------------------------------------
 
 // How the ANSI code page spells each name when the console stream is a file
@@ -483,12 +554,7 @@ const std::vector<Name>& namesBeyondTheCodePage() {
 }
 
 std::string spelledForTheCodePage(const Name& name) {
-    if (GetACP() != CP_UTF8) return name.in1252;
-    std::string utf8(4 * name.name.size(), '\0');
-    utf8.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_UTF8, 0, name.name.data(), static_cast<int>(name.name.size()),
-                            &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr)));
-    return utf8;
+    return GetACP() == CP_UTF8 ? narrowUtf8(name.name) : name.in1252;
 }
 
 TEST_F(WindowsUser, RedirectedMessagesSpellNamesInTheAnsiCodePage) {
@@ -498,14 +564,17 @@ TEST_F(WindowsUser, RedirectedMessagesSpellNamesInTheAnsiCodePage) {
     for (const Name& name : namesBeyondTheCodePage()) {
         SCOPED_TRACE(name.what);
         // A missing input, named in the message; relative, so that the
-        // message is the name alone.
-        Outcome o = run({name.name, L"out.txt"}, dir_);
-        EXPECT_EQ(o.exitCode, 3U);
-        EXPECT_EQ(o.out, kBanner);
-        EXPECT_EQ(o.err, cannotOpen(spelledForTheCodePage(name)));
+        // message is the name alone. Files and pipes alike.
+        for (const Streams streams : {Streams::kFiles, Streams::kPipes}) {
+            SCOPED_TRACE(streams == Streams::kFiles ? "to files" : "to pipes");
+            const Outcome o = run({name.name, L"out.txt"}, dir_, streams);
+            EXPECT_EQ(o.exitCode, 3U);
+            EXPECT_EQ(o.out, kBanner);
+            EXPECT_EQ(o.err, cannotOpen(spelledForTheCodePage(name)));
+        }
         // An output in a folder of that name, which does not exist.
         writeFile(path(L"in.html"), "<p>x");
-        o = run({L"in.html", name.name + L"\\out.txt"}, dir_);
+        const Outcome o = run({L"in.html", name.name + L"\\out.txt"}, dir_);
         EXPECT_EQ(o.exitCode, 3U);
         EXPECT_EQ(o.err, cannotOpen(spelledForTheCodePage(name) + "\\out.txt"));
         EXPECT_EQ(namesIn(dir_), std::vector<std::wstring>{L"in.html"});
@@ -535,6 +604,9 @@ TEST_F(WindowsUser, NamesBeyondTheCodePageAreOpenedAndCreated) {
 
 // ---- paths beyond the old limit of 260 characters --------------------------
 
+// Wine opens paths of any length as they are given, so here these show that
+// the "\\?\" forms the program makes name the right files; only Windows
+// shows that without them the longer paths would not open.
 TEST_F(WindowsUser, PathsOverTheOldLimitConvert) {
     // Three folders of 100 characters: every path below is over 300 long.
     const std::wstring a(100, L'a');

@@ -1,5 +1,6 @@
 // What a Windows user meets: the shipped plainwrit.exe, started as Windows
-// programs start it (CreateProcessW, its console streams going to files), on
+// programs start it (CreateProcessW, its console streams going to files or
+// pipes; the console itself is tested by console_names.sh), on
 // files that another program holds open, read-only files, folders, devices,
 // names outside the ANSI code page, paths beyond 260 characters and other
 // spellings of one file. It runs under Wine on the build machine; where Wine

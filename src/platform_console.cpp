@@ -31,10 +31,11 @@ std::size_t pieceLength(const wchar_t* text, std::size_t left) {
     return splitsPair ? kPiece - 1 : kPiece;
 }
 
-// Only an actual console has a console mode; a file or pipe fails the call.
+// Only an actual console has a console mode; a file or pipe fails the call,
+// and so does a missing stream (a null handle, or INVALID_HANDLE_VALUE).
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+    return GetConsoleMode(handle, &mode) != 0;
 }
 
 void writeToConsole(HANDLE console, const char* before, const wchar_t* path, const char* after) {
@@ -88,7 +89,7 @@ std::size_t toAnsiCodePage(const wchar_t* text, std::size_t length, char* out, s
     if (codePage == CP_UTF8) return convertRun(codePage, text, length, out, room);
     std::size_t written = 0;
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i <= length; ++i) {
+    for (std::size_t i = 0;; ++i) {  // ends at the end of `text`, or when `out` is full
         if (i < length && !isSurrogate(text[i])) continue;
         written +=
             convertRun(codePage, text + runStart, i - runStart, out + written, room - written);

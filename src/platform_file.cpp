@@ -5,6 +5,7 @@
 
 #if defined(_WIN32)
 
+#include <cstdint>
 #include <cwchar>
 
 #include "platform_calls_windows.h"
@@ -25,6 +26,10 @@ constexpr std::size_t kMaxRequest = std::size_t{1} << 30;
 // Full paths from this length on may hit the old limit of 260 characters
 // (a directory's own path is held to 248, room for an 8.3 file name).
 constexpr DWORD kOldPathLimit = MAX_PATH - 12;
+
+std::uint64_t fileIndex(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
 
 bool startsWith(const wchar_t* text, const wchar_t* prefix) {
     return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
@@ -49,7 +54,8 @@ auto withUnlimitedPath(const wchar_t* path, Use use) -> decltype(use(path)) {
     wchar_t* const full = buffer + kPrefixRoom;
     const DWORD length = GetFullPathNameW(path, needed, full, nullptr);
     const wchar_t* form = path;
-    if (length > 0 && length < needed) {
+    // Another answer needs the working folder changed between the two calls.
+    if (length > 0 && length < needed) {  // GCOVR_EXCL_BR_LINE: see above
         if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) {
             form = full;
         } else if (startsWith(full, L"\\\\")) {
@@ -72,7 +78,8 @@ auto withUnlimitedPath(const wchar_t* path, Use use) -> decltype(use(path)) {
 
 FileHandle openInputFile(const wchar_t* path) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open (access
-    // denied); the attribute check below covers any system that opens it.
+    // denied); the attribute check below covers any system that opens it
+    // (neither Windows nor Wine does, so a directory's outcome is not seen).
     HANDLE handle = withUnlimitedPath(path, [](const wchar_t* form) {
         return PLATFORM_CREATE_FILE(kOpenInput, form, GENERIC_READ, kShareAll, nullptr,
                                     OPEN_EXISTING,
@@ -82,7 +89,7 @@ FileHandle openInputFile(const wchar_t* path) {
     // A file whose kind cannot be told is refused, as a directory is.
     BY_HANDLE_FILE_INFORMATION info;
     if (!PLATFORM_FILE_INFORMATION(kCheckInput, handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {  // GCOVR_EXCL_BR_LINE: see above
         PLATFORM_CLOSE_HANDLE(handle);
         return kNoFile;
     }
@@ -102,7 +109,7 @@ bool isSameFile(FileHandle input, const wchar_t* path) {
     const bool same = PLATFORM_FILE_INFORMATION(kSameFile, toHandle(input), &a) &&
                       PLATFORM_FILE_INFORMATION(kSameFile, other, &b) &&
                       a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+                      fileIndex(a) == fileIndex(b);
     PLATFORM_CLOSE_HANDLE(other);
     return same;
 }

@@ -327,6 +327,10 @@ TEST_F(ApiFile, FailuresGiveTheirStatus) {
     EXPECT_FALSE(fs::exists(path("out.txt"))) << "an output was made before a failure";
     EXPECT_EQ(plainwrit_convert_file(nullptr, "out.txt", nullptr), PLAINWRIT_INVALID_ARGUMENT);
     EXPECT_EQ(plainwrit_convert_file(in.c_str(), nullptr, nullptr), PLAINWRIT_INVALID_ARGUMENT);
+#if defined(_WIN32)
+    EXPECT_EQ(plainwrit_convert_file_w(nullptr, L"out.txt", nullptr), PLAINWRIT_INVALID_ARGUMENT);
+    EXPECT_EQ(plainwrit_convert_file_w(L"in.html", nullptr, nullptr), PLAINWRIT_INVALID_ARGUMENT);
+#endif
 #if defined(__linux__)
     EXPECT_EQ(plainwrit_convert_file(in.c_str(), "/dev/full", nullptr), PLAINWRIT_CANNOT_WRITE);
 #endif

@@ -29,6 +29,9 @@ struct FaultCase {
     const char* fault;  // "<service> <kind>", as the seam reads it
     // What the n-th call's fault leads to; the last entry holds for every later call.
     std::vector<Expect> outcomes;
+    // An output file there before the run, which the same-file check then
+    // gets as far as comparing with the input.
+    bool outputThere = false;
 };
 
 #if defined(_WIN32)
@@ -36,6 +39,7 @@ const FaultCase kCases[] = {
     {"open-input error", {Expect::kInputNotOpened}},
     {"check-input error", {Expect::kInputNotOpened}},  // a file whose kind is unknown is refused
     {"same-file error", {Expect::kConverted}},  // then not the same file: the output is opened
+    {"same-file error", {Expect::kConverted}, true},
     {"open-output error", {Expect::kOutputNotOpened}},
     {"buffer error", {Expect::kNoMemory}},
     {"read error", {Expect::kReadFailed}},
@@ -44,9 +48,11 @@ const FaultCase kCases[] = {
     {"write full", {Expect::kWriteFailed}},
     {"write zero", {Expect::kWriteFailed}},
     {"write short", {Expect::kConverted}},
-    // The input is closed first; a failed close of it loses nothing. (The
-    // same-file check opens no handle: the output does not exist yet.)
+    // The input is closed first; a failed close of it loses nothing. An
+    // output already there is opened by the same-file check too, and closed
+    // before anything else.
     {"close error", {Expect::kConverted, Expect::kWriteFailed}},
+    {"close error", {Expect::kConverted, Expect::kConverted, Expect::kWriteFailed}, true},
     {"console error", {Expect::kConvertedLineLost}},
 };
 #else
@@ -55,6 +61,7 @@ const FaultCase kCases[] = {
     {"open-input eintr", {Expect::kConverted}},
     {"check-input error", {Expect::kInputNotOpened}},
     {"same-file error", {Expect::kConverted}},  // then not the same file: the output is opened
+    {"same-file error", {Expect::kConverted}, true},
     {"open-output error", {Expect::kOutputNotOpened}},
     {"open-output eintr", {Expect::kConverted}},
     {"buffer error", {Expect::kNoMemory}},
@@ -160,8 +167,9 @@ long walkAll(const std::string& html) {
         long call = 1;
         for (; call <= kMostCalls; ++call) {
             const std::string fault = std::string(c.fault) + " " + std::to_string(call);
-            SCOPED_TRACE(fault);
+            SCOPED_TRACE(fault + (c.outputThere ? ", an output there" : ""));
             std::remove(output.c_str());
+            if (c.outputThere) run_program::writeFile(output, "an older output");
             std::remove(log.c_str());
             const Outcome o =
                 run_program::run(PLAINWRIT_FAULTY_PROGRAM, {input, output}, dir.path,

@@ -38,6 +38,10 @@ if(WIN32)
                                          fault/windows_platform_test.cpp)
   target_include_directories(plainwrit_failure_tests PRIVATE "${fault_dir}")
   target_link_libraries(plainwrit_failure_tests PRIVATE ${faulty_core} GTest::gtest_main)
+  # Room for a buffer over 1 GiB in a 32-bit process.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(plainwrit_failure_tests PRIVATE LINKER:--large-address-aware)
+  endif()
 else()
   add_executable(plainwrit_failure_tests
     fault/fault_walk_test.cpp fault/signal_test.cpp fault/platform_limits_test.cpp)

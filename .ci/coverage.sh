@@ -22,13 +22,39 @@ cmake --build --preset coverage
 ctest --preset coverage
 
 report=build/coverage/coverage.json
+# Each gate reads its own build's counts only (gcovr would search the whole tree).
 gcovr --root . --filter 'src/' --object-directory build/coverage \
-  --exclude-unreachable-branches --exclude-throw-branches --json "$report"
+  --exclude-unreachable-branches --exclude-throw-branches --json "$report" build/coverage
 echo "== lines of src/"
 gcovr --add-tracefile "$report" --txt
 echo "== branches of src/"
 gcovr --add-tracefile "$report" --txt --branches \
   --fail-under-line 100 --fail-under-branch 100 || {
   echo "coverage of src/ is below 100%: the 'Missing' column lists the lines" >&2
+  exit 1
+}
+
+echo "== Windows (32-bit, under Wine): the same gate"
+windows=build/coverage-windows-i686
+if [ -d "$windows" ]; then find "$windows" -name '*.gcda' -delete; fi
+cmake --preset coverage-windows-i686 -DPLAINWRIT_AVX512=$avx512
+cmake --build --preset coverage-windows-i686
+WINEDEBUG=-all ctest --preset coverage-windows-i686
+# The one branch of this line is the call's exception edge, which MinGW's
+# gcov marks as such in the copy of the inline function that runs but not in
+# filter_paths.cpp's copy, which the linker leaves out: unmarked, it would
+# count as a branch never taken.
+inline_copy_throw_edge='^\s*addLettersWidest\(at, m\);'
+report=$windows/coverage.json
+gcovr --root . --filter 'src/' --object-directory "$windows" \
+  --gcov-executable i686-w64-mingw32-gcov \
+  --exclude-unreachable-branches --exclude-throw-branches \
+  --exclude-branches-by-pattern "$inline_copy_throw_edge" --json "$report" "$windows"
+echo "== lines of src/, Windows"
+gcovr --add-tracefile "$report" --txt
+echo "== branches of src/, Windows"
+gcovr --add-tracefile "$report" --txt --branches \
+  --fail-under-line 100 --fail-under-branch 100 || {
+  echo "coverage of src/ in the Windows build is below 100%: the 'Missing' column lists the lines" >&2
   exit 1
 }

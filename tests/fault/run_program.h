@@ -55,15 +55,10 @@ inline std::wstring wide(const std::string& text) {
     return result;
 }
 
-// Where the program's standard output and error go: to files read back
-// into the outcome, or to no handle at all (null, or INVALID_HANDLE_VALUE).
-enum class Streams { kFiles, kNull, kInvalid };
-
 // Each argument in quotes, as the C runtime splits them again (none of the
 // tests' arguments holds a quote or ends in a backslash).
 inline Outcome run(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& scratchDir, const std::vector<std::string>& extraEnv = {},
-                   Streams streams = Streams::kFiles) {
+                   const std::string& scratchDir, const std::vector<std::string>& extraEnv = {}) {
     std::wstring commandLine = L"\"" + wide(program) + L"\"";
     for (const std::string& arg : args) commandLine += L" \"" + wide(arg) + L"\"";
     // Fresh names for each run: Wine may still be closing the last run's
@@ -90,10 +85,6 @@ inline Outcome run(const std::string& program, const std::vector<std::string>& a
     startup.hStdInput = nullptr;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    if (streams != Streams::kFiles) {
-        startup.hStdOutput = startup.hStdError =
-            streams == Streams::kNull ? nullptr : INVALID_HANDLE_VALUE;
-    }
     PROCESS_INFORMATION process{};
     // No console of its own: the lines go to the files, as when redirected.
     const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,

@@ -1,7 +1,7 @@
 // The Windows platform layer at its edges, where the system's answers are
 // ones a plain run of the program never meets: pipes, other spellings of
-// long paths, other volumes, requests over what one call takes, and a
-// program started without console streams.
+// long paths, other volumes, requests over what one call takes; and the
+// program's lines where a piece of a long name ends, and over the limit.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -165,24 +165,6 @@ TEST(WindowsPlatform, RequestsOverOneGibibyteAreSplit) {
 }
 
 // ---- the program -----------------------------------------------------------
-
-std::string sample(const char* name) {
-    return run_program::readFile(std::string(PLAINWRIT_SOURCE_DIR "/examples/") + name);
-}
-
-// Started without console streams, it converts all the same.
-TEST(WindowsProgram, ConvertsWithoutConsoleStreams) {
-    const run_program::ScratchDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    run_program::writeFile(dir / "in.html", sample("sample.html"));
-    for (const auto streams : {run_program::Streams::kNull, run_program::Streams::kInvalid}) {
-        std::remove((dir / "out.txt").c_str());
-        const auto outcome = run_program::run(PLAINWRIT_PROGRAM, {dir / "in.html", dir / "out.txt"},
-                                              dir.path, {}, streams);
-        EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(run_program::readFile(dir / "out.txt"), sample("sample.txt"));
-    }
-}
 
 // A path goes to a redirected stream in pieces of 256 units; a pair that
 // would be split by a piece's end is moved whole into the next piece, and

@@ -47,7 +47,7 @@ WINEDEBUG=-all ctest --preset coverage-windows-i686
 inline_copy_throw_edge='^\s*addLettersWidest\(at, m\);'
 report=$windows/coverage.json
 gcovr --root . --filter 'src/' --object-directory "$windows" \
-  --gcov-executable i686-w64-mingw32-gcov \
+  --gcov-executable i686-w64-mingw32-gcov-posix \
   --exclude-unreachable-branches --exclude-throw-branches \
   --exclude-branches-by-pattern "$inline_copy_throw_edge" --json "$report" "$windows"
 echo "== lines of src/, Windows"

@@ -82,25 +82,26 @@ void appendToLog(const char* log, const char* line, std::size_t length) {
 #endif
 }
 
-void record(Service service, Kind kind, long call) {
+// The line names the fault and, where a service has several, the call.
+void record(Service service, Kind kind, long call, const char* function) {
     const char* log = std::getenv("PLAINWRIT_FAULT_LOG");
     if (log == nullptr) return;
-    char line[96];
-    const int length =
-        std::snprintf(line, sizeof line, "%s %s %ld\n", kServiceNames[static_cast<int>(service)],
-                      kKindNames[static_cast<int>(kind)], call);
+    char line[128];
+    const int length = std::snprintf(
+        line, sizeof line, "%s %s %ld%s%s\n", kServiceNames[static_cast<int>(service)],
+        kKindNames[static_cast<int>(kind)], call, *function != '\0' ? " " : "", function);
     appendToLog(log, line, static_cast<std::size_t>(length));
 }
 
 // Counts this call of `service`; the planned kind when it is the chosen one
 // (the fault is then recorded as injected), else kNone.
-Kind strike(Service service) {
+Kind strike(Service service, const char* function = "") {
     Plan& p = plan();
     const int index = static_cast<int>(service);
     const long call = ++p.calls[index];
     if (index != p.service || call != p.call) return Kind::kNone;
     ++p.injected;
-    record(service, p.kind, call);
+    record(service, p.kind, call, function);
     return p.kind;
 }
 
@@ -185,7 +186,7 @@ int utf8ToUtf16(UINT codePage, DWORD flags, LPCCH text, int length, LPWSTR wide,
 
 // A console write that fails writes nothing.
 BOOL writeConsoleA(HANDLE console, const void* text, DWORD length, LPDWORD done, LPVOID reserved) {
-    if (strike(Service::kConsole) == Kind::kError) {
+    if (strike(Service::kConsole, "WriteConsoleA") == Kind::kError) {
         *done = 0;
         return failWithLastError<BOOL>(ERROR_WRITE_FAULT, FALSE);
     }
@@ -193,7 +194,7 @@ BOOL writeConsoleA(HANDLE console, const void* text, DWORD length, LPDWORD done,
 }
 
 BOOL writeConsoleW(HANDLE console, const void* text, DWORD length, LPDWORD done, LPVOID reserved) {
-    if (strike(Service::kConsole) == Kind::kError) {
+    if (strike(Service::kConsole, "WriteConsoleW") == Kind::kError) {
         *done = 0;
         return failWithLastError<BOOL>(ERROR_WRITE_FAULT, FALSE);
     }
@@ -201,17 +202,17 @@ BOOL writeConsoleW(HANDLE console, const void* text, DWORD length, LPDWORD done,
 }
 
 int putText(const char* text, std::FILE* file) {
-    if (strike(Service::kConsole) == Kind::kError) return failWith(EIO, EOF);
+    if (strike(Service::kConsole, "fputs") == Kind::kError) return failWith(EIO, EOF);
     return std::fputs(text, file);
 }
 
 int putCharacter(int character, std::FILE* file) {
-    if (strike(Service::kConsole) == Kind::kError) return failWith(EIO, EOF);
+    if (strike(Service::kConsole, "fputc") == Kind::kError) return failWith(EIO, EOF);
     return std::fputc(character, file);
 }
 
 std::size_t writeBytes(const void* data, std::size_t size, std::size_t count, std::FILE* file) {
-    if (strike(Service::kConsole) == Kind::kError) return failWith<std::size_t>(EIO, 0);
+    if (strike(Service::kConsole, "fwrite") == Kind::kError) return failWith<std::size_t>(EIO, 0);
     return std::fwrite(data, size, count, file);
 }
 

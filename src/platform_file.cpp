@@ -86,9 +86,10 @@ FileHandle openInputFile(const wchar_t* path) {
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     });
     if (handle == INVALID_HANDLE_VALUE) return kNoFile;
-    // A file whose kind cannot be told is refused, as a directory is.
+    // Devices (NUL) and pipes answer no questions about their kind: they are
+    // read like files, as on POSIX systems. Only a directory is refused.
     BY_HANDLE_FILE_INFORMATION info;
-    if (!PLATFORM_FILE_INFORMATION(kCheckInput, handle, &info) ||
+    if (PLATFORM_FILE_INFORMATION(kCheckInput, handle, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {  // GCOVR_EXCL_BR_LINE: see above
         PLATFORM_CLOSE_HANDLE(handle);
         return kNoFile;

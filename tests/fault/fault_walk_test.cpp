@@ -37,8 +37,8 @@ struct FaultCase {
 #if defined(_WIN32)
 const FaultCase kCases[] = {
     {"open-input error", {Expect::kInputNotOpened}},
-    {"check-input error", {Expect::kInputNotOpened}},  // a file whose kind is unknown is refused
-    {"same-file error", {Expect::kConverted}},  // then not the same file: the output is opened
+    {"check-input error", {Expect::kConverted}},  // read as a device is
+    {"same-file error", {Expect::kConverted}},    // then not the same file: the output is opened
     {"same-file error", {Expect::kConverted}, true},
     {"open-output error", {Expect::kOutputNotOpened}},
     {"buffer error", {Expect::kNoMemory}},

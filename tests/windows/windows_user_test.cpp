@@ -517,6 +517,19 @@ TEST_F(WindowsUser, NulDeviceAsOutputTakesTheText) {
     EXPECT_EQ(readFile(path(L"in.html")), samplePage());
 }
 
+TEST_F(WindowsUser, NulDeviceAsInputGivesAnEmptyText) {
+    // A device answers no question about its kind; it is read like a file,
+    // as /dev/null is elsewhere: an empty input, an empty output.
+    for (const std::wstring input : {L"NUL", L"nul", L"\\\\.\\NUL"}) {
+        SCOPED_TRACE(ascii(input));
+        const Outcome o = run({input, L"out.txt"}, dir_);
+        EXPECT_EQ(o.exitCode, 0U) << o.err;
+        EXPECT_EQ(o.out, kConverted);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(readFile(path(L"out.txt")), "");
+    }
+}
+
 TEST_F(WindowsUser, ConvertsWithoutConsoleStreams) {
     // Started with no standard handles at all, as by a service or a
     // scheduler: the lines go nowhere, the exit code still tells.

@@ -1,14 +1,14 @@
 // conversion_timing: the in-memory conversion of the benchmark's realistic
-// 3 MiB page, by the fastest path and by each path the processor has, beside
+// 3 MiB page, by the chosen level of kernels and by each level the processor has, beside
 // memcpy of the same page, all in one process. It needs nothing but the
 // program's own code, so that the same source builds for every target the
 // program ships on (x86-64 and i686 Linux, 32-bit and 64-bit Windows), where
 // the benchmark library cannot be built; bench/timing.sh runs the builds one
 // after the other and prints their figures side by side.
 //
-//   conversion_timing [rounds [path]]   the fastest of `rounds` runs each
-//                                       (default 40); with a path name
-//                                       (avx2...), that path alone, for a
+//   conversion_timing [rounds [level]]   the fastest of `rounds` runs each
+//                                       (default 40); with a level's name
+//                                       (avx2...), that level alone, for a
 //                                       profiler
 #include <algorithm>
 #include <chrono>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "kernel_table.h"
 #include "markup_filter.h"
 
 namespace {
@@ -56,21 +57,6 @@ const char* build() {
 #endif
 }
 
-struct NamedPath {
-    BlockPath path;
-    const char* name;
-};
-
-const NamedPath kPaths[] = {
-    {BlockPath::kScalar, "scalar"},
-    {BlockPath::kPortable, "portable"},
-    {BlockPath::kSse2, "sse2"},
-    {BlockPath::kSsse3, "ssse3"},
-    {BlockPath::kAvx2, "avx2"},
-    {BlockPath::kAvx512, "avx512"},
-    {BlockPath::kAvx512Compress, "avx512_compress"},
-};
-
 void report(const char* name, double seconds, double memcpySeconds) {
     const double gigabytes = static_cast<double>(kPageSize) / 1e9;
     std::printf("%-28s %6.2f GB/s  %6.1f%% of memcpy\n", name, gigabytes / seconds,
@@ -83,7 +69,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
     const char* const only = argc > 2 ? argv[2] : nullptr;
     if (rounds < 1 || argc > 3) {
-        std::fprintf(stderr, "usage: conversion_timing [rounds [path]]\n");
+        std::fprintf(stderr, "usage: conversion_timing [rounds [level]]\n");
         return 2;
     }
     const std::string page = realisticPage(kPageSize);
@@ -103,15 +89,19 @@ int main(int argc, char** argv) {
         });
         report("filter/page", filter, copy);
     }
-    for (const NamedPath& p : kPaths) {
-        if (!blockPathAvailable(p.path)) continue;
-        if (only != nullptr && std::strcmp(only, p.name) != 0) continue;
+    for (const KernelLevel level :
+         {KernelLevel::kPortable, KernelLevel::kSse2, KernelLevel::kSsse3, KernelLevel::kAvx2,
+          KernelLevel::kAvx512, KernelLevel::kAvx512Compress}) {
+        const Kernels* const kernels = kernelsOf(level);
+        if (kernels == nullptr) continue;
+        if (only != nullptr && std::strcmp(only, kernels->name) != 0) continue;
+        const KernelLevel before = useKernelLevel(level);
         const double seconds = fastestSeconds(rounds, [&] {
-            const std::size_t length =
-                filterMarkupUsing(p.path, page.data(), kPageSize, output.data());
+            const std::size_t length = filterMarkup(page.data(), kPageSize, output.data());
             gSink = static_cast<unsigned char>(gSink + output[length / 2]);
         });
-        report((std::string("filter_path/") + p.name).c_str(), seconds, copy);
+        useKernelLevel(before);
+        report((std::string("filter_path/") + kernels->name).c_str(), seconds, copy);
     }
     return 0;
 }

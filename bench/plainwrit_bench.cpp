@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "entities.h"
+#include "kernel_table.h"
 #include "markup_filter.h"
+#include "test_hooks.h"
 #include "text_mode.h"
 
 namespace {
@@ -49,14 +50,16 @@ void benchFilter(benchmark::State& state, const std::string* text) {
     reportBytes(state, size);
 }
 
-// The filter with one named way of taking the input (see BlockPath).
-void benchFilterPath(benchmark::State& state, BlockPath path, const std::string* text) {
+// The filter at one level of kernels (kernel_table.h).
+void benchFilterPath(benchmark::State& state, KernelLevel level, const std::string* text) {
     const std::size_t size = text->size();
     auto output = warmBuffer(size + 1);
+    const KernelLevel before = useKernelLevel(level);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(filterMarkupUsing(path, text->c_str(), size, output.get()));
+        benchmark::DoNotOptimize(filterMarkup(text->c_str(), size, output.get()));
         benchmark::ClobberMemory();
     }
+    useKernelLevel(before);
     reportBytes(state, size);
 }
 
@@ -157,18 +160,14 @@ void registerAll() {
     }
     // The realistic page through each way of taking the input that this
     // processor has: what each instruction set brings.
-    const std::pair<BlockPath, const char*> paths[] = {
-        {BlockPath::kScalar, "scalar"},
-        {BlockPath::kPortable, "portable"},
-        {BlockPath::kSse2, "sse2"},
-        {BlockPath::kSsse3, "ssse3"},
-        {BlockPath::kAvx2, "avx2"},
-        {BlockPath::kAvx512, "avx512"},
-        {BlockPath::kAvx512Compress, "avx512_compress"}};
-    for (const auto& [path, name] : paths) {
-        if (!blockPathAvailable(path)) continue;
-        benchmark::RegisterBenchmark((std::string("filter_path/") + name + "/page").c_str(),
-                                     benchFilterPath, path, &inputs().front().bytes);
+    for (const KernelLevel level :
+         {KernelLevel::kPortable, KernelLevel::kSse2, KernelLevel::kSsse3, KernelLevel::kAvx2,
+          KernelLevel::kAvx512, KernelLevel::kAvx512Compress}) {
+        const Kernels* const kernels = kernelsOf(level);
+        if (kernels == nullptr) continue;
+        benchmark::RegisterBenchmark(
+            (std::string("filter_path/") + kernels->name + "/page").c_str(), benchFilterPath, level,
+            &inputs().front().bytes);
     }
     // The same inputs at an eighth of the size: equal throughput means the
     // time grows linearly with the input.

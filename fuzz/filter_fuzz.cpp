@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "fuzz_check.h"
+#include "kernel_levels.h"
 #include "markup_filter.h"
 #include "piece_feed.h"
 #include "reference/plain_rules.h"
+#include "test_hooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text = textOf(data, size);
@@ -33,23 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(std::string(out.get(), length) == plain::filter(text), "differs from the plain model");
     require(std::memcmp(in.get(), text.data(), n) == 0, "input was changed");
 
-    // The form without a length must give the same text, and so must every
-    // other way of taking the input that this processor has.
+    // Every level this processor has must give the same text.
     std::unique_ptr<char[]> again(new char[n + 1]);
-    filterMarkup(in.get(), again.get());
-    require(std::strcmp(again.get(), out.get()) == 0, "the two forms differ");
-    for (const BlockPath path :
-         {BlockPath::kScalar, BlockPath::kPortable, BlockPath::kSse2, BlockPath::kSsse3,
-          BlockPath::kAvx2, BlockPath::kAvx512, BlockPath::kAvx512Compress}) {
-        if (!blockPathAvailable(path)) continue;
+    for (const NamedLevel& l : kLevels) {
+        if (kernelsOf(l.level) == nullptr) continue;
+        const LevelScope scope(l.level);
         std::memset(again.get(), 'U', n + 1);
-        const std::size_t pathLength = filterMarkupUsing(path, in.get(), n, again.get());
-        require(pathLength == length && std::memcmp(again.get(), out.get(), length + 1) == 0,
-                "the block paths differ");
+        const std::size_t levelLength = filterMarkup(in.get(), n, again.get());
+        require(levelLength == length && std::memcmp(again.get(), out.get(), length + 1) == 0,
+                "the levels differ");
         // With the stops to decode anywhere: the span comes from the input.
         const std::size_t span = 1 + (n == 0 ? 0 : static_cast<unsigned char>(text[0]) % 97);
         std::memset(again.get(), 'U', n + 1);
-        const std::size_t spanLength = filterMarkupInSpans(path, in.get(), n, again.get(), span);
+        const std::size_t spanLength = filterMarkupInSpans(in.get(), n, again.get(), span);
         require(spanLength == length && std::memcmp(again.get(), out.get(), length + 1) == 0,
                 "short decode spans differ");
         // In one buffer, as the program runs it: the input kFilterLead bytes
@@ -57,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<char[]> shared(new char[kFilterLead + n + 1]);
         std::memset(shared.get(), 'U', kFilterLead);
         std::memcpy(shared.get() + kFilterLead, in.get(), n + 1);
-        const std::size_t sharedLength =
-            filterMarkupUsing(path, shared.get() + kFilterLead, n, shared.get());
+        const std::size_t sharedLength = filterMarkup(shared.get() + kFilterLead, n, shared.get());
         require(sharedLength == length && std::memcmp(shared.get(), out.get(), length + 1) == 0,
                 "in one buffer the result differs");
         // In pieces, as the program takes a file: their sizes come from the
@@ -67,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return n > at ? static_cast<unsigned char>(text[at]) % 131 : 64;
         };
         const PieceFeed fed =
-            feedInPieces(path, text, {1 + size(1), size(2), 1 + size(3)}, n % 2 == 1, span);
+            feedInPieces(l.level, text, {1 + size(1), size(2), 1 + size(3)}, n % 2 == 1, span);
         require(fed.fault == nullptr, "a piece broke a promise");
         require(fed.text == std::string(out.get(), length), "in pieces the result differs");
     }

@@ -3,21 +3,19 @@
 // put exactly where the limit falls, and the sizes of the pieces the raw
 // source hands out; the rest is the file. The buffer has exactly limit + 1
 // bytes, and the source writes only as much as it is asked for. The same
-// bytes then go through each form of one delivering pass and of one
+// bytes then go through each level of one delivering pass and of one
 // expanding pass, checked against the byte loop.
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "kernel_levels.h"
+#include "kernels/text_lanes.h"
 #include "reference/plain_rules.h"
 #include "text_mode.h"
-#include "text_runs.h"
 
 namespace {
-
-constexpr TextLanes kEveryLanes[] = {TextLanes::kWords, TextLanes::kVectors, TextLanes::kWide,
-                                     TextLanes::kWidest};
 
 struct PieceSource {
     const std::string& raw;
@@ -69,18 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(got.textEnd == std::min(expected.delivered.find('\0'), expected.delivered.size()),
             "the first NUL differs from the plain model");
 
-    // Each form of one delivering pass against the byte loop, moving the raw
+    // Each level of one delivering pass against the byte loop, moving the raw
     // bytes down by a gap the flags choose, with the limit as the room.
     const std::size_t gap = flags >> 2 & 31;
     const std::string placed = std::string(gap, 'G') + raw;
     for (const ReadStops stops : {ReadStops::kWithNul, ReadStops::kWithoutNul}) {
         std::string want = placed;
-        const TextRun wanted = deliverTextRunBytes(&want[0], &want[gap], raw.size(), limit, stops);
-        for (const TextLanes lanes : kEveryLanes) {
-            if (!textLanesAvailable(lanes)) continue;
+        const TextRun wanted =
+            text_lanes::deliverByBytes(reinterpret_cast<unsigned char*>(&want[0]),
+                                       reinterpret_cast<const unsigned char*>(&want[gap]), 0, 0,
+                                       raw.size(), limit, stops == ReadStops::kWithNul);
+        for (const Kernels* kernels : availableKernels()) {
             std::string moved = placed;
-            const TextRun run =
-                deliverTextRunBy(lanes, &moved[0], &moved[gap], raw.size(), limit, stops);
+            const TextRun run = kernels->deliver(&moved[0], &moved[gap], raw.size(), limit, stops);
             require(run.read == wanted.read && run.delivered == wanted.delivered,
                     "a delivering pass stopped elsewhere than the byte loop");
             require(moved.compare(0, run.delivered, want, 0, run.delivered) == 0,
@@ -90,14 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a delivering pass changed raw bytes it did not take");
         }
     }
-    // The writing side: the raw bytes as text, each form against the byte
+    // The writing side: the raw bytes as text, each level against the byte
     // loop, with the limit as the room.
     std::string wantOut(limit, 'W');
-    const TextRun wantRun = expandTextRunBytes(&wantOut[0], raw.data(), raw.size(), limit);
-    for (const TextLanes lanes : kEveryLanes) {
-        if (!textLanesAvailable(lanes)) continue;
+    const TextRun wantRun = text_lanes::expandByBytes(
+        reinterpret_cast<unsigned char*>(&wantOut[0]),
+        reinterpret_cast<const unsigned char*>(raw.data()), 0, 0, raw.size(), limit);
+    for (const Kernels* kernels : availableKernels()) {
         std::string out(limit, 'W');
-        const TextRun run = expandTextRunBy(lanes, &out[0], raw.data(), raw.size(), limit);
+        const TextRun run = kernels->expand(&out[0], raw.data(), raw.size(), limit);
         require(run.read == wantRun.read && run.delivered == wantRun.delivered,
                 "an expanding pass stopped elsewhere than the byte loop");
         require(out.compare(0, run.delivered, wantOut, 0, run.delivered) == 0,

@@ -1,6 +1,6 @@
 // Markup filter: the byte-by-byte rules, and the loop that hands ordinary
-// text outside scripts to the block kernel whenever enough of it is left
-// (see block_kernel.h, and filter_paths.cpp for the run-time choice). Inside
+// text outside scripts to the chosen level's block loop whenever enough of
+// it is left (kernels/block_kernel.h, kernel_table.h). Inside
 // a script, and near the end, a small state machine takes the input byte by
 // byte, with jumps to the next ">" inside a tag, to the next "<" inside a
 // script, and runs of plain text copied eight bytes at a time. Every rule is
@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "block_kernel.h"
-#include "byte_words.h"
 #include "entities.h"
-#include "filter_paths.h"
+#include "kernel_table.h"
+#include "kernels/block_kernel.h"
+#include "kernels/byte_words.h"
 #include "tag_rules.h"
+#include "test_hooks.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ inline const unsigned char* skipDropped(const unsigned char* in, const unsigned 
 // Where a run of the main loop stands.
 struct Steps {
     BlockLoop blocks;
-    DecodeMoves moves;
+    DecodeStep decode;
     std::size_t decodeSpan;
     unsigned char* outBegin;
     unsigned char* out;
@@ -130,7 +131,7 @@ const unsigned char* filterSteps(Steps& run, const unsigned char* in, const unsi
             // filter reads no output byte but the last one written.
             decodeEntitiesReady(reinterpret_cast<char*>(run.outBegin),
                                 static_cast<std::size_t>(out - run.outBegin), run.decoded,
-                                run.moves);
+                                run.decode);
             continue;
         }
         const unsigned char b = *in;
@@ -167,32 +168,29 @@ const unsigned char* filterSteps(Steps& run, const unsigned char* in, const unsi
     return in;
 }
 
-Steps startSteps(BlockPath path, std::size_t decodeSpan, char* output) {
+Steps startSteps(std::size_t decodeSpan, char* output) {
+    const Kernels& kernels = chosenKernels();
     auto* const outBegin = reinterpret_cast<unsigned char*>(output);
-    return {blockLoopFor(path), decodeMovesFor(path), decodeSpan,     outBegin,
-            outBegin,           FilterState{},        DecodeCursor{}, false};
+    return {kernels.blocks, kernels.decode, decodeSpan,     outBegin,
+            outBegin,       FilterState{},  DecodeCursor{}, false};
 }
 
 std::size_t finishSteps(Steps& run) {
     *run.out = '\0';
     return decodeEntitiesFinish(reinterpret_cast<char*>(run.outBegin),
                                 static_cast<std::size_t>(run.out - run.outBegin), run.decoded,
-                                run.moves);
+                                run.decode);
 }
 
 }  // namespace
 
 std::size_t filterMarkup(const char* input, std::size_t length, char* output) {
-    return filterMarkupUsing(fastestPath(), input, length, output);
+    return filterMarkupInSpans(input, length, output, kDecodeSpan);
 }
 
-std::size_t filterMarkupUsing(BlockPath path, const char* input, std::size_t length, char* output) {
-    return filterMarkupInSpans(path, input, length, output, kDecodeSpan);
-}
-
-std::size_t filterMarkupInSpans(BlockPath path, const char* input, std::size_t length, char* output,
+std::size_t filterMarkupInSpans(const char* input, std::size_t length, char* output,
                                 std::size_t decodeSpan) {
-    Steps run = startSteps(path, decodeSpan, output);
+    Steps run = startSteps(decodeSpan, output);
     const auto* const begin = reinterpret_cast<const unsigned char*>(input);
     filterSteps(run, begin, begin + length, begin + length, begin);
     return finishSteps(run);
@@ -200,20 +198,18 @@ std::size_t filterMarkupInSpans(BlockPath path, const char* input, std::size_t l
 
 FilterPieceResult filterMarkupPiece(FilterPieces& pieces, const char* input, std::size_t length,
                                     bool last, char* output) {
-    return filterMarkupPieceUsing(fastestPath(), kDecodeSpan, pieces, input, length, last, output);
+    return filterMarkupPieceInSpans(pieces, input, length, last, output, kDecodeSpan);
 }
 
-FilterPieceResult filterMarkupPieceUsing(BlockPath path, std::size_t decodeSpan,
-                                         FilterPieces& pieces, const char* input,
-                                         std::size_t length, bool last, char* output) {
+FilterPieceResult filterMarkupPieceInSpans(FilterPieces& pieces, const char* input,
+                                           std::size_t length, bool last, char* output,
+                                           std::size_t decodeSpan) {
     // The undecoded text of the last piece goes first: the decoder takes it
     // up again from the start, and the filter reads its last byte.
     std::memcpy(output, pieces.kept, pieces.keptLength);
-    Steps run = startSteps(path, decodeSpan, output);
+    Steps run = startSteps(decodeSpan, output);
     run.out += pieces.keptLength;
-    run.state.inScript = pieces.inScript;
-    run.state.inTable = pieces.inTable;
-    run.state.atStart = pieces.atStart;
+    static_cast<FilterModes&>(run.state) = pieces.modes;
 
     const auto* const begin = reinterpret_cast<const unsigned char*>(input);
     const unsigned char* const end = begin + length;
@@ -227,9 +223,7 @@ FilterPieceResult filterMarkupPieceUsing(BlockPath path, std::size_t decodeSpan,
     if (!last) stop = length > kPieceLookahead ? end - kPieceLookahead : begin;
     in = filterSteps(run, in, stop, end, pieces.byteBefore ? nullptr : begin);
 
-    pieces.inScript = run.state.inScript;
-    pieces.inTable = run.state.inTable;
-    pieces.atStart = run.state.atStart;
+    pieces.modes = run.state;
     pieces.inTag = run.tagOpen;  // only ever set by a step that reached the end
     pieces.byteBefore = pieces.byteBefore || in != begin;
     const auto taken = static_cast<std::size_t>(in - begin);
@@ -240,12 +234,8 @@ FilterPieceResult filterMarkupPieceUsing(BlockPath path, std::size_t decodeSpan,
     }
     // The decoder leaves at most a reference's length undecoded. It is kept
     // apart, as the caller may read the next piece over the output.
-    decodeEntitiesReady(output, written, run.decoded, run.moves);
+    decodeEntitiesReady(output, written, run.decoded, run.decode);
     pieces.keptLength = written - run.decoded.read;
     std::memcpy(pieces.kept, output + run.decoded.read, pieces.keptLength);
     return {taken, run.decoded.write};
-}
-
-void filterMarkup(const char* input, char* output) {
-    filterMarkup(input, std::strlen(input), output);
 }

@@ -8,14 +8,12 @@
 
 #include <cstddef>
 
-// `input` is read up to its first NUL and never changed. `output` must have
-// room for the input's length plus one byte; on return it holds the converted,
-// terminated and entity-decoded text, never longer than the input.
-void filterMarkup(const char* input, char* output);
+#include "tag_rules.h"
 
-// The same, for callers that already know the input's length (the position of
-// its first NUL). Reads input[0] to input[length - 1] only: no terminator is
-// needed. Returns the length of the text left in `output`.
+// `input` holds `length` bytes, up to its first NUL, and is never changed;
+// no terminator is needed. `output` must have room for `length` + 1 bytes; on
+// return it holds the converted, terminated and entity-decoded text, never
+// longer than the input. Returns the text's length.
 std::size_t filterMarkup(const char* input, std::size_t length, char* output);
 
 // One buffer may serve as both: the output may start this many bytes (or
@@ -24,25 +22,9 @@ std::size_t filterMarkup(const char* input, std::size_t length, char* output);
 // the input is of course overwritten.
 constexpr std::size_t kFilterLead = 128;
 
-// The ways ordinary text can be taken: byte by byte, or in 64-byte blocks
-// with the instructions named. All give the same result; filterMarkup uses
-// the fastest one the processor has. Tests and benchmarks can pick one.
-enum class BlockPath { kScalar, kPortable, kSse2, kSsse3, kAvx2, kAvx512, kAvx512Compress };
-
-// Whether this build has `path` and the processor running it can take it.
-bool blockPathAvailable(BlockPath path);
-
-// filterMarkup with the given path, which must be available.
-std::size_t filterMarkupUsing(BlockPath path, const char* input, std::size_t length, char* output);
-
-// The block paths stop after about this much input to decode the references
+// The block loops stop after about this much input to decode the references
 // of what they wrote while it is still in the cache.
 constexpr std::size_t kDecodeSpan = 16384;
-
-// filterMarkupUsing with another span, so that tests and fuzzers can put the
-// stops anywhere; `decodeSpan` must be at least 1.
-std::size_t filterMarkupInSpans(BlockPath path, const char* input, std::size_t length, char* output,
-                                std::size_t decodeSpan);
 
 // Filtering an input that comes in pieces, with the same text as one call
 // over all of it. Between pieces the filter keeps what it is inside of, and
@@ -57,9 +39,7 @@ constexpr std::size_t kPieceLookahead = 16;
 constexpr std::size_t kPieceCarry = 16;
 
 struct FilterPieces {
-    bool inScript = false;
-    bool inTable = false;
-    bool atStart = true;      // no text byte has been written yet
+    tag_rules::FilterModes modes;
     bool inTag = false;       // a tag runs on past the input taken so far
     bool byteBefore = false;  // input was taken before: input[-1] holds its last byte
     std::size_t keptLength = 0;
@@ -80,10 +60,5 @@ struct FilterPieceResult {
 // is a terminator.
 FilterPieceResult filterMarkupPiece(FilterPieces& pieces, const char* input, std::size_t length,
                                     bool last, char* output);
-
-// The same with a given path and decoding span, for tests and fuzzers.
-FilterPieceResult filterMarkupPieceUsing(BlockPath path, std::size_t decodeSpan,
-                                         FilterPieces& pieces, const char* input,
-                                         std::size_t length, bool last, char* output);
 
 #endif

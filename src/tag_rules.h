@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_blocks.h"
-#include "byte_words.h"
+#include "kernels/byte_words.h"
 
 namespace tag_rules {
 
@@ -26,10 +25,6 @@ inline bool isDigit(unsigned char b) { return b >= '0' && b <= '9'; }
 // The bytes a tag may have written, and the blank: the only whitespace that
 // can be the last byte written, since control bytes never reach the output.
 inline bool isWrittenWhitespace(unsigned char b) { return b == ' ' || b == '\n' || b == '\t'; }
-
-inline unsigned char foldAscii(unsigned char b) {
-    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
-}
 
 enum class TagEffect : unsigned char { kStartScript, kEndScript, kLineFeed, kTab };
 
@@ -87,8 +82,8 @@ struct TagHead {
 };
 
 inline TagHead readTagHead(const unsigned char* at, const unsigned char* end) {
-#if defined(PLAINWRIT_HAVE_BYTE_BLOCKS)
-    if (end - at >= 8) return {at, end, byte_words::foldAscii(byte_words::load(at)), true};
+#if defined(PLAINWRIT_LITTLE_ENDIAN)
+    if (end - at >= 8) return {at, end, byte_words::foldAsciiWord(byte_words::load(at)), true};
 #endif
     return {at, end, 0, false};
 }
@@ -99,7 +94,9 @@ inline bool startsWith(const TagHead& head, const TagPrefix& prefix) {
     if (head.wide) return (head.folded & prefix.mask) == prefix.word;
     if (static_cast<std::size_t>(head.end - head.at) < prefix.length) return false;
     for (std::size_t i = 0; i < prefix.length; ++i) {
-        if (foldAscii(head.at[i]) != static_cast<unsigned char>(prefix.text[i])) return false;
+        if (byte_words::foldAscii(head.at[i]) != static_cast<unsigned char>(prefix.text[i])) {
+            return false;
+        }
     }
     return true;
 }
@@ -138,10 +135,15 @@ constexpr CandidateTable kBySecondByte = buildCandidates(1);
 constexpr CandidateTable kByThirdByte = buildCandidates(2);
 static_assert(kBySecondByte[0] == 0, "a \"<\" at the very end matches nothing");
 
-struct FilterState {
+// What the text being filtered is inside of: kept from step to step, and
+// from piece to piece.
+struct FilterModes {
     bool inScript = false;
     bool inTable = false;
-    bool atStart = true;
+    bool atStart = true;  // no text byte has been written yet
+};
+
+struct FilterState : FilterModes {
     // The block loop hands back to its caller once the input reaches this.
     const unsigned char* pauseAt = nullptr;
 };

@@ -5,14 +5,8 @@
 
 #include <algorithm>
 
-#include "text_runs.h"
-
-namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kEndOfText = 0x1A;  // Ctrl-Z: nothing from here on is delivered
-
-}  // namespace
+#include "kernel_table.h"
+#include "kernels/text_lanes.h"
 
 std::size_t readTextPiece(TextReader& reader, char* buffer, std::size_t capacity) {
     if (reader.finished) return 0;
@@ -37,7 +31,7 @@ std::size_t readTextPiece(TextReader& reader, char* buffer, std::size_t capacity
     // itself or joins a LF is decided once raw bytes follow it. At the end
     // of the input, or before a read error, it stays.
     auto readAfterCr = [&]() {
-        buffer[0] = kCarriageReturn;
+        buffer[0] = static_cast<char>(kCarriageReturn);
         pos = 0;
         if (fill(1)) return;
         delivered = 1;
@@ -62,9 +56,9 @@ std::size_t readTextPiece(TextReader& reader, char* buffer, std::size_t capacity
         }
         // One pass delivers everything up to the next byte the reader must
         // decide on, moved down over the room CR LF pairs leave.
-        const TextRun run =
-            deliverTextRun(buffer + delivered, buffer + pos, rawEnd - pos, reader.limit - before,
-                           reader.nulSeen ? ReadStops::kWithoutNul : ReadStops::kWithNul);
+        const TextRun run = chosenKernels().deliver(
+            buffer + delivered, buffer + pos, rawEnd - pos, reader.limit - before,
+            reader.nulSeen ? ReadStops::kWithoutNul : ReadStops::kWithNul);
         delivered += run.delivered;
         pos += run.read;
         if (pos == rawEnd || reader.delivered + delivered == reader.limit) continue;
@@ -105,11 +99,11 @@ TextReadResult readTextMode(RawReadFn read, void* source, char* buffer, std::siz
 
 bool writeTextMode(RawWriteFn write, void* sink, const char* text, std::size_t size, char* scratch,
                    std::size_t scratchSize) {
+    const ExpandTextRun expand = chosenKernels().expand;
     std::size_t used = 0;
     std::size_t pos = 0;
     while (pos < size) {
-        const TextRun run =
-            expandTextRun(scratch + used, text + pos, size - pos, scratchSize - used);
+        const TextRun run = expand(scratch + used, text + pos, size - pos, scratchSize - used);
         pos += run.read;
         used += run.delivered;
         if (pos < size) {  // the scratch is full, or has no room for a CR LF pair

@@ -23,11 +23,12 @@
 #endif
 
 #include "entities.h"
+#include "kernel_levels.h"
 #include "markup_filter.h"
 #include "piece_feed.h"
 #include "reference/plain_rules.h"
+#include "test_hooks.h"
 #include "text_mode.h"
-#include "text_runs.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ std::string fastFilter(const std::string& input, bool withLength = false) {
     const std::size_t n = std::strlen(in.get());
     Bytes out(new char[n + 1]);
     std::memset(out.get(), 'U', n + 1);
-    const std::size_t length = withLength ? filterMarkup(in.get(), n, out.get()) : 0;
-    if (!withLength) filterMarkup(in.get(), out.get());
+    const std::size_t length = filterMarkup(in.get(), n, out.get());
     std::string text = terminatedText(out.get(), n + 1);
     if (withLength) {
         EXPECT_EQ(length, text.size()) << "returned length, input " << show(input);
@@ -88,7 +88,7 @@ std::string fastFilter(const std::string& input, bool withLength = false) {
 
 std::string fastDecode(const std::string& text) {
     Bytes buf = exactCopy(text);
-    decodeEntities(buf.get());
+    decodeEntities(buf.get(), std::strlen(buf.get()));
     return terminatedText(buf.get(), text.size() + 1);
 }
 
@@ -270,29 +270,15 @@ TEST(Differential, FilterMatchesPlainModel) {
     }
 }
 
-// ---- every block path -------------------------------------------------------
+// ---- every level -------------------------------------------------------------
 
-struct NamedPath {
-    BlockPath path;
-    const char* name;
-};
-
-const NamedPath kPaths[] = {{BlockPath::kScalar, "Scalar"},
-                            {BlockPath::kPortable, "Portable"},
-                            {BlockPath::kSse2, "Sse2"},
-                            {BlockPath::kSsse3, "Ssse3"},
-                            {BlockPath::kAvx2, "Avx2"},
-                            {BlockPath::kAvx512, "Avx512"},
-                            {BlockPath::kAvx512Compress, "Avx512Compress"}};
-
-void PrintTo(const NamedPath& p, std::ostream* os) { *os << p.name; }
-
-std::string filterUsing(BlockPath path, const std::string& input) {
+std::string filterUsing(KernelLevel level, const std::string& input) {
+    const LevelScope scope(level);
     Bytes in = exactCopy(input);
     const std::size_t n = std::strlen(in.get());
     Bytes out(new char[n + 1]);
     std::memset(out.get(), 'U', n + 1);
-    const std::size_t length = filterMarkupUsing(path, in.get(), n, out.get());
+    const std::size_t length = filterMarkup(in.get(), n, out.get());
     std::string text = terminatedText(out.get(), n + 1);
     EXPECT_EQ(length, text.size()) << "returned length, input " << show(input);
     return text;
@@ -300,22 +286,23 @@ std::string filterUsing(BlockPath path, const std::string& input) {
 
 // The way the program calls it: one buffer, the input kFilterLead bytes in
 // and the output at its start. The buffer has exactly that room.
-std::string filterInPlaceUsing(BlockPath path, const std::string& input) {
+std::string filterInPlaceUsing(KernelLevel level, const std::string& input) {
+    const LevelScope scope(level);
     const std::size_t n = std::min(input.size(), input.find('\0'));
     Bytes buffer(new char[kFilterLead + n + 1]);
     std::memset(buffer.get(), 'U', kFilterLead);
     std::memcpy(buffer.get() + kFilterLead, input.data(), n);
     buffer[kFilterLead + n] = '\0';
-    const std::size_t length = filterMarkupUsing(path, buffer.get() + kFilterLead, n, buffer.get());
+    const std::size_t length = filterMarkup(buffer.get() + kFilterLead, n, buffer.get());
     std::string text = terminatedText(buffer.get(), kFilterLead + n + 1);
     EXPECT_EQ(length, text.size()) << "returned length in place, input " << show(input);
     return text;
 }
 
-std::string filterInPiecesUsing(BlockPath path, const std::string& input,
+std::string filterInPiecesUsing(KernelLevel level, const std::string& input,
                                 const std::vector<std::size_t>& sizes, bool emptyLast = false,
                                 std::size_t decodeSpan = kDecodeSpan) {
-    const PieceFeed fed = feedInPieces(path, input, sizes, emptyLast, decodeSpan);
+    const PieceFeed fed = feedInPieces(level, input, sizes, emptyLast, decodeSpan);
     EXPECT_EQ(fed.fault, nullptr) << fed.fault << ", input " << show(input);
     return fed.text;
 }
@@ -334,34 +321,29 @@ std::string joinedPages(Generator& gen, std::size_t most, const std::string& tai
 // what is decoded so far.
 const std::string kReferenceTail = "x&amp;y&nbsp;1 2&nbsp;<b> &#16 0;&lt<i>;";
 
-// Set where the processor is known to have every instruction set the
-// program has a path for (CI sets it from the processor's flags): there a
-// path that reports itself unavailable is a fault of the feature checks or
-// of the system under the program, and not a reason to skip it.
-bool everyPathRequired() {
-    const char* const setting = std::getenv("PLAINWRIT_REQUIRE_EVERY_PATH");
-    return setting != nullptr && *setting != '\0';
-}
-
-class EveryPath : public ::testing::TestWithParam<NamedPath> {
+// Each test runs at its level throughout, also where it calls the filter
+// directly.
+class EveryPath : public ::testing::TestWithParam<NamedLevel> {
 protected:
     void SetUp() override {
-        if (blockPathAvailable(GetParam().path)) return;
-        if (everyPathRequired()) FAIL() << "unavailable, but every path is required";
+        if (kernelsOf(GetParam().level) != nullptr) {
+            before_ = useKernelLevel(GetParam().level);
+            return;
+        }
+        if (everyLevelRequired()) FAIL() << "unavailable, but every level is required";
         GTEST_SKIP() << "not on this processor";
     }
+    void TearDown() override { useKernelLevel(before_); }
+
+private:
+    KernelLevel before_ = chosenKernels().level;
 };
 
-// The decoder's and the text-mode passes' forms are taken from the ones
-// available, without a test of their own each: here, none may be missing.
-TEST(EveryForm, IsAvailableWhereRequired) {
-    if (!everyPathRequired()) GTEST_SKIP() << "PLAINWRIT_REQUIRE_EVERY_PATH is not set";
-    for (const DecodeMoves moves :
-         {DecodeMoves::kLibrary, DecodeMoves::kAvx2, DecodeMoves::kAvx512})
-        EXPECT_TRUE(decodeMovesAvailable(moves)) << static_cast<int>(moves);
-    for (const TextLanes lanes :
-         {TextLanes::kWords, TextLanes::kVectors, TextLanes::kWide, TextLanes::kWidest})
-        EXPECT_TRUE(textLanesAvailable(lanes)) << static_cast<int>(lanes);
+// The decoder and text-mode tests take the levels available, without a
+// test of their own each: here, none may be missing.
+TEST(EveryLevel, IsAvailableWhereRequired) {
+    if (!everyLevelRequired()) GTEST_SKIP() << "PLAINWRIT_REQUIRE_EVERY_PATH is not set";
+    for (const NamedLevel& l : kLevels) EXPECT_NE(kernelsOf(l.level), nullptr) << l.name;
 }
 
 // Inputs long enough for many blocks: every piece lands at every offset of a
@@ -372,8 +354,8 @@ TEST_P(EveryPath, MatchesPlainModelOnLongInputs) {
     for (int n = 0; n < 300 && reported < kMaxReported; ++n) {
         const std::string input = joinedPages(gen, 8, "");
         const std::string expected = plain::filter(input);
-        const std::string got = filterUsing(GetParam().path, input);
-        const std::string gotInPlace = filterInPlaceUsing(GetParam().path, input);
+        const std::string got = filterUsing(GetParam().level, input);
+        const std::string gotInPlace = filterInPlaceUsing(GetParam().level, input);
         EXPECT_EQ(got, expected) << "input " << show(input);
         EXPECT_EQ(gotInPlace, expected) << "in place, input " << show(input);
         if (got != expected || gotInPlace != expected) ++reported;
@@ -408,8 +390,9 @@ TEST_P(EveryPath, SnippetsAtEveryBlockOffset) {
                 input += snippet;
                 while (input.size() < offset + 200) input += filler;
                 const std::string expected = plain::filter(input);
-                ASSERT_EQ(filterUsing(GetParam().path, input), expected) << "input " << show(input);
-                ASSERT_EQ(filterInPlaceUsing(GetParam().path, input), expected)
+                ASSERT_EQ(filterUsing(GetParam().level, input), expected)
+                    << "input " << show(input);
+                ASSERT_EQ(filterInPlaceUsing(GetParam().level, input), expected)
                     << "in place, input " << show(input);
             }
         }
@@ -426,8 +409,7 @@ TEST_P(EveryPath, DecodeStopsAnywhere) {
             const std::string input = joinedPages(gen, 12, kReferenceTail);
             Bytes in = exactCopy(input);
             Bytes out(new char[input.size() + 1]);
-            const std::size_t length =
-                filterMarkupInSpans(GetParam().path, in.get(), input.size(), out.get(), span);
+            const std::size_t length = filterMarkupInSpans(in.get(), input.size(), out.get(), span);
             ASSERT_EQ(std::string(out.get(), length), plain::filter(input))
                 << "span " << span << ", input " << show(input);
             ASSERT_EQ(out[length], '\0');
@@ -447,10 +429,10 @@ TEST_P(EveryPath, PiecesEndAnywhere) {
         const std::string input = joinedPages(gen, 12, kReferenceTail + "<a\n title='>'>");
         const std::string expected = plain::filter(input);
         for (const std::vector<std::size_t>& sizes : sizeRuns) {
-            ASSERT_EQ(filterInPiecesUsing(GetParam().path, input, sizes, n % 2 == 1), expected)
+            ASSERT_EQ(filterInPiecesUsing(GetParam().level, input, sizes, n % 2 == 1), expected)
                 << "piece " << sizes[0] << ", input " << show(input);
         }
-        ASSERT_EQ(filterInPiecesUsing(GetParam().path, input, {150}, false, 7), expected)
+        ASSERT_EQ(filterInPiecesUsing(GetParam().level, input, {150}, false, 7), expected)
             << "short decoding spans, input " << show(input);
     }
 }
@@ -466,7 +448,7 @@ TEST_P(EveryPath, SnippetsAcrossPieceEdges) {
                 input.resize(offset);
                 input += snippet;
                 while (input.size() < offset + 150) input += filler;
-                ASSERT_EQ(filterInPiecesUsing(GetParam().path, input, {100}), plain::filter(input))
+                ASSERT_EQ(filterInPiecesUsing(GetParam().level, input, {100}), plain::filter(input))
                     << "input " << show(input);
             }
         }
@@ -479,15 +461,17 @@ TEST_P(EveryPath, SnippetsAcrossPieceEdges) {
 // watches elsewhere). Every ending the filter looks ahead from, at every
 // block offset.
 #if defined(_WIN32)
-std::string filterUnterminatedUsing(BlockPath path, const std::string& input) {
+std::string filterUnterminatedUsing(KernelLevel level, const std::string& input) {
+    const LevelScope scope(level);
     Bytes in(new char[input.size() + 1]);
     std::memcpy(in.get(), input.data(), input.size());
     Bytes out(new char[input.size() + 1]);
-    const std::size_t length = filterMarkupUsing(path, in.get(), input.size(), out.get());
+    const std::size_t length = filterMarkup(in.get(), input.size(), out.get());
     return std::string(out.get(), length);
 }
 #else
-std::string filterUnterminatedUsing(BlockPath path, const std::string& input) {
+std::string filterUnterminatedUsing(KernelLevel level, const std::string& input) {
+    const LevelScope scope(level);
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t pages = (input.size() + page - 1) / page + 1;
     void* const mapped =
@@ -499,7 +483,7 @@ std::string filterUnterminatedUsing(BlockPath path, const std::string& input) {
     char* const in = guard - input.size();
     std::memcpy(in, input.data(), input.size());
     Bytes out(new char[input.size() + 1]);
-    const std::size_t length = filterMarkupUsing(path, in, input.size(), out.get());
+    const std::size_t length = filterMarkup(in, input.size(), out.get());
     munmap(mapped, pages * page);
     return std::string(out.get(), length);
 }
@@ -517,15 +501,15 @@ TEST_P(EveryPath, ReadsNothingPastTheLength) {
                 while (input.size() < offset) input += filler;
                 input.resize(offset);
                 input += ending;
-                ASSERT_EQ(filterUnterminatedUsing(GetParam().path, input), plain::filter(input))
+                ASSERT_EQ(filterUnterminatedUsing(GetParam().level, input), plain::filter(input))
                     << "input " << show(input);
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, ::testing::ValuesIn(kPaths),
-                         [](const ::testing::TestParamInfo<NamedPath>& info) {
+INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<NamedLevel>& info) {
                              return std::string(info.param.name);
                          });
 

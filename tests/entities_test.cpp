@@ -8,43 +8,36 @@
 #include <vector>
 
 #include "entities.h"
+#include "kernel_levels.h"
+#include "test_hooks.h"
 
 namespace {
-
-// The moves of plain text this build and processor have.
-std::vector<DecodeMoves> availableMoves() {
-    std::vector<DecodeMoves> moves;
-    for (const DecodeMoves m : {DecodeMoves::kLibrary, DecodeMoves::kAvx2, DecodeMoves::kAvx512}) {
-        if (decodeMovesAvailable(m)) moves.push_back(m);
-    }
-    return moves;
-}
 
 // Decodes `text` in steps while it is "written" `stride` bytes at a time,
 // as the filter does, from the byte at `first` on. What is not written yet
 // is ";", which would complete a name if the decoder looked at it.
 std::string decodedInSteps(const std::string& text, std::size_t first, std::size_t stride,
-                           DecodeMoves moves) {
+                           DecodeStep step) {
     std::string buffer(text.size() + 1, ';');
     DecodeCursor cursor;
     std::size_t ready = 0;
     for (std::size_t next = first; next < text.size(); next += stride) {
         text.copy(&buffer[ready], next - ready, ready);
         ready = next;
-        decodeEntitiesReady(&buffer[0], ready, cursor, moves);
+        decodeEntitiesReady(&buffer[0], ready, cursor, step);
         EXPECT_LE(cursor.write, cursor.read);
     }
     text.copy(&buffer[ready], text.size() - ready, ready);
     buffer[text.size()] = '\0';
-    const std::size_t length = decodeEntitiesFinish(&buffer[0], text.size(), cursor, moves);
+    const std::size_t length = decodeEntitiesFinish(&buffer[0], text.size(), cursor, step);
     EXPECT_EQ(buffer[length], '\0');
     return buffer.substr(0, length);
 }
 
-std::string decodedWith(const std::string& text, DecodeMoves moves) {
+std::string decodedWith(const std::string& text, DecodeStep step) {
     std::string buffer = text + '\0';
     DecodeCursor cursor;
-    const std::size_t length = decodeEntitiesFinish(&buffer[0], text.size(), cursor, moves);
+    const std::size_t length = decodeEntitiesFinish(&buffer[0], text.size(), cursor, step);
     EXPECT_EQ(buffer[length], '\0');
     return buffer.substr(0, length);
 }
@@ -53,22 +46,20 @@ std::string decoded(const std::string& text) {
     std::string buffer = text + '\0';
     const std::size_t length = decodeEntities(&buffer[0], text.size());
     EXPECT_EQ(buffer[length], '\0');
-    std::string viaStrlen = text + '\0';
-    decodeEntities(&viaStrlen[0]);
     const std::string result = buffer.substr(0, length);
-    EXPECT_EQ(std::string(viaStrlen.c_str()), result);
-    // With every way of moving the text, whole and in steps: with every
-    // first step and a step of every size.
-    for (const DecodeMoves moves : availableMoves()) {
-        const int m = static_cast<int>(moves);
-        EXPECT_EQ(decodedWith(text, moves), result) << "moves " << m;
+    // At every level, whole and in steps: with every first step and a step
+    // of every size.
+    for (const Kernels* kernels : availableKernels()) {
+        const DecodeStep step = kernels->decode;
+        const char* const m = kernels->name;
+        EXPECT_EQ(decodedWith(text, step), result) << m;
         for (std::size_t first = 0; first <= text.size(); ++first) {
-            EXPECT_EQ(decodedInSteps(text, first, text.size() + 1, moves), result)
-                << "moves " << m << ", one stop at " << first;
+            EXPECT_EQ(decodedInSteps(text, first, text.size() + 1, step), result)
+                << m << ", one stop at " << first;
         }
         for (std::size_t stride = 1; stride <= 10; ++stride) {
-            EXPECT_EQ(decodedInSteps(text, stride, stride, moves), result)
-                << "moves " << m << ", stops every " << stride;
+            EXPECT_EQ(decodedInSteps(text, stride, stride, step), result)
+                << m << ", stops every " << stride;
         }
     }
     return result;
@@ -172,17 +163,17 @@ TEST(EntityTable, EveryRowDecodes) {
 TEST(EntityDecoder, StopsAtTheTerminator) {
     // The bytes after the terminator would complete a name.
     char text[] = {'&', 'a', 'm', '\0', 'p', ';', '\0'};
-    decodeEntities(text);
+    decodeEntities(text, std::strlen(text));
     EXPECT_STREQ(text, "&am");
     EXPECT_EQ(text[4], 'p');
 }
 
-// The register moves only search before the first reference, and then
+// The register loops only search before the first reference, and then
 // decode whole registers, a name that runs past one dropping bytes of the
 // next. After up to 20 references (each shortens the text by 3 to 7 bytes),
 // a short name, the longest, an unknown one and a lone "&" at every offset
 // of the registers after: the same text as the library's moves.
-TEST(EntityDecoder, EveryMoveGivesTheLibrarysText) {
+TEST(EntityDecoder, EveryLevelGivesTheLibrarysText) {
     const std::string fill = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!?";
     for (std::size_t references = 0; references <= 20; ++references) {
         std::string head;
@@ -191,23 +182,18 @@ TEST(EntityDecoder, EveryMoveGivesTheLibrarysText) {
             for (const char* last : {"&lt;", "&frac12;", "&zz;", "&"}) {
                 std::string text = head + fill + fill + fill;
                 text.insert(head.size() + at, last);
-                const std::string expected = decodedWith(text, DecodeMoves::kLibrary);
-                for (const DecodeMoves moves : availableMoves()) {
-                    ASSERT_EQ(decodedWith(text, moves), expected)
-                        << "moves " << static_cast<int>(moves) << ", " << references
-                        << " references, then " << last << " at " << at;
-                    ASSERT_EQ(decodedInSteps(text, 64 + at, 64, moves), expected)
-                        << "in steps, moves " << static_cast<int>(moves) << ", " << references
+                const std::string expected = decodedWith(text, decodeByLibrary);
+                for (const Kernels* kernels : availableKernels()) {
+                    ASSERT_EQ(decodedWith(text, kernels->decode), expected)
+                        << kernels->name << ", " << references << " references, then " << last
+                        << " at " << at;
+                    ASSERT_EQ(decodedInSteps(text, 64 + at, 64, kernels->decode), expected)
+                        << "in steps, " << kernels->name << ", " << references
                         << " references, then " << last << " at " << at;
                 }
             }
         }
     }
-}
-
-TEST(EntityDecoder, FastestMovesAreAvailable) {
-    EXPECT_TRUE(decodeMovesAvailable(fastestDecodeMoves()));
-    EXPECT_TRUE(decodeMovesAvailable(DecodeMoves::kLibrary));
 }
 
 }  // namespace

@@ -18,9 +18,6 @@ std::string filtered(const std::string& input) {
     const std::size_t length =
         filterMarkup(input.c_str(), std::strlen(input.c_str()), output.data());
     EXPECT_EQ(output[length], '\0');
-    std::string viaStrlen(input.size() + 1, '\x55');
-    filterMarkup(input.c_str(), &viaStrlen[0]);
-    EXPECT_EQ(std::string(viaStrlen.c_str()), std::string(output.data(), length));
     return std::string(output.data(), length);
 }
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel_levels.h"
 #include "markup_filter.h"
+#include "test_hooks.h"
 
 struct PieceFeed {
     std::string text;             // the text of every piece, in order
@@ -20,9 +22,10 @@ struct PieceFeed {
 };
 
 // With `emptyLast` the last call brings no new bytes.
-inline PieceFeed feedInPieces(BlockPath path, const std::string& input,
+inline PieceFeed feedInPieces(KernelLevel level, const std::string& input,
                               const std::vector<std::size_t>& sizes, bool emptyLast = false,
                               std::size_t decodeSpan = kDecodeSpan) {
+    const LevelScope scope(level);
     const std::size_t largest = *std::max_element(sizes.begin(), sizes.end());
     const std::size_t mostLength = kPieceLookahead + largest;
     // The text is written over the input, as the program has it: the
@@ -46,7 +49,7 @@ inline PieceFeed feedInPieces(BlockPath path, const std::string& input,
             return fed;
         }
         const FilterPieceResult r =
-            filterMarkupPieceUsing(path, decodeSpan, pieces, in, length, last, out);
+            filterMarkupPieceInSpans(pieces, in, length, last, out, decodeSpan);
         if (r.taken > length) fed.fault = "took more than it was given";
         fed.text.append(out, r.ready);
         if (last) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel_levels.h"
+#include "kernels/text_lanes.h"
 #include "text_mode.h"
-#include "text_runs.h"
 
 namespace {
 
@@ -144,13 +145,18 @@ std::string lettersWith(const std::string& mark, std::size_t at, std::size_t len
     return text.replace(at, mark.size(), mark);
 }
 
-std::vector<TextLanes> availableLanes() {
-    std::vector<TextLanes> all;
-    for (TextLanes lanes :
-         {TextLanes::kWords, TextLanes::kVectors, TextLanes::kWide, TextLanes::kWidest}) {
-        if (textLanesAvailable(lanes)) all.push_back(lanes);
-    }
-    return all;
+// The byte loops, the reference every level's lanes are tested against.
+TextRun deliverTextRunBytes(char* to, const char* from, std::size_t size, std::size_t room,
+                            ReadStops stops) {
+    return text_lanes::deliverByBytes(reinterpret_cast<unsigned char*>(to),
+                                      reinterpret_cast<const unsigned char*>(from), 0, 0, size,
+                                      room, stops == ReadStops::kWithNul);
+}
+
+TextRun expandTextRunBytes(char* out, const char* text, std::size_t size, std::size_t room) {
+    return text_lanes::expandByBytes(reinterpret_cast<unsigned char*>(out),
+                                     reinterpret_cast<const unsigned char*>(text), 0, 0, size,
+                                     room);
 }
 
 // Where a lane step of any width can meet a mark: every offset in the first
@@ -170,8 +176,8 @@ std::vector<std::size_t> markOffsets() {
 // (several in a lane) and far apart (at most one), in place and moving down
 // by gaps shorter and longer than a lane, with the room cut anywhere. Raw
 // bytes not yet taken must be left as they were.
-TEST(TextRuns, EveryFormDeliversAsTheByteLoop) {
-    const std::vector<TextLanes> forms = availableLanes();
+TEST(TextRuns, EveryLevelDeliversAsTheByteLoop) {
+    const std::vector<const Kernels*> levels = availableKernels();
     const std::string marks[] = {"\r\n", "\r", "\rx", "\x1a", "\0"s, "\r\r\n", "\n"};
     constexpr std::size_t kSize = 600;
     for (const std::string& mark : marks) {
@@ -187,13 +193,13 @@ TEST(TextRuns, EveryFormDeliversAsTheByteLoop) {
                                 std::string expected = raw;
                                 const TextRun want = deliverTextRunBytes(
                                     &expected[0], &expected[gap], size, room, stops);
-                                for (TextLanes lanes : forms) {
+                                for (const Kernels* kernels : levels) {
                                     std::string got = raw;
-                                    const TextRun run = deliverTextRunBy(lanes, &got[0], &got[gap],
-                                                                         size, room, stops);
+                                    const TextRun run =
+                                        kernels->deliver(&got[0], &got[gap], size, room, stops);
                                     ASSERT_EQ(run.read, want.read)
-                                        << "lanes " << static_cast<int>(lanes) << " at " << at
-                                        << " size " << size << " room " << room << " gap " << gap;
+                                        << kernels->name << " at " << at << " size " << size
+                                        << " room " << room << " gap " << gap;
                                     ASSERT_EQ(run.delivered, want.delivered) << "at " << at;
                                     EXPECT_EQ(got.substr(0, run.delivered),
                                               expected.substr(0, want.delivered));
@@ -212,8 +218,8 @@ TEST(TextRuns, EveryFormDeliversAsTheByteLoop) {
 // The writing side likewise: LFs alone, in pairs and in runs, at every
 // offset a lane step can meet them, close and far apart, with the room cut
 // anywhere, also just short of a pair.
-TEST(TextRuns, EveryFormExpandsAsTheByteLoop) {
-    const std::vector<TextLanes> forms = availableLanes();
+TEST(TextRuns, EveryLevelExpandsAsTheByteLoop) {
+    const std::vector<const Kernels*> levels = availableKernels();
     const std::string marks[] = {"\n", "\n\n", "\nx\n", std::string(20, '\n')};
     constexpr std::size_t kSize = 600;
     constexpr std::size_t kOut = 2 * kSize;
@@ -227,12 +233,11 @@ TEST(TextRuns, EveryFormExpandsAsTheByteLoop) {
                      {std::size_t{1}, std::size_t{2}, at + 1, at + 2, std::size_t{300}, kOut}) {
                     std::string want(kOut, '?');
                     const TextRun wanted = expandTextRunBytes(&want[0], plain.data(), kSize, room);
-                    for (TextLanes lanes : forms) {
+                    for (const Kernels* kernels : levels) {
                         std::string got(kOut, '?');
-                        const TextRun run =
-                            expandTextRunBy(lanes, &got[0], plain.data(), kSize, room);
-                        ASSERT_EQ(run.read, wanted.read) << "lanes " << static_cast<int>(lanes)
-                                                         << " at " << at << " room " << room;
+                        const TextRun run = kernels->expand(&got[0], plain.data(), kSize, room);
+                        ASSERT_EQ(run.read, wanted.read)
+                            << kernels->name << " at " << at << " room " << room;
                         ASSERT_EQ(run.delivered, wanted.delivered)
                             << "at " << at << " room " << room;
                         EXPECT_EQ(got.substr(0, run.delivered), want.substr(0, wanted.delivered));
@@ -244,20 +249,21 @@ TEST(TextRuns, EveryFormExpandsAsTheByteLoop) {
     }
 }
 
-// The program's calls take the widest form: the same as the byte loop.
+// The program's calls take the chosen level: the same as the byte loop.
 TEST(TextRuns, TheProgramsCallsAgreeWithTheByteLoop) {
     std::string raw = lettersWith("\r\n\r", 200, 900);
     std::string want = raw;
     const TextRun wanted =
         deliverTextRunBytes(&want[0], &want[0], raw.size(), raw.size(), ReadStops::kWithNul);
     const TextRun run =
-        deliverTextRun(&raw[0], &raw[0], raw.size(), raw.size(), ReadStops::kWithNul);
+        chosenKernels().deliver(&raw[0], &raw[0], raw.size(), raw.size(), ReadStops::kWithNul);
     ASSERT_EQ(run.read, wanted.read);
     EXPECT_EQ(raw.substr(0, run.delivered), want.substr(0, wanted.delivered));
     const std::string plain = lettersWith("\n\n", 300, 900);
     std::string out(2000, '?');
     std::string outWant(2000, '?');
-    const TextRun expanded = expandTextRun(&out[0], plain.data(), plain.size(), out.size());
+    const TextRun expanded =
+        chosenKernels().expand(&out[0], plain.data(), plain.size(), out.size());
     const TextRun expandWanted =
         expandTextRunBytes(&outWant[0], plain.data(), plain.size(), outWant.size());
     ASSERT_EQ(expanded.delivered, expandWanted.delivered);

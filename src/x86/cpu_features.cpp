@@ -1,7 +1,8 @@
-#include "processor_features.h"
+#include "x86/cpu_features.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && \
-    defined(__linux__) && __has_include(<sys/platform/x86.h>)
+#if defined(PLAINWRIT_X86_KERNELS)
+
+#if !defined(__clang__) && defined(__linux__) && __has_include(<sys/platform/x86.h>)
 
 // The C library has asked the processor all of this before the program
 // started; its answers cost no further questions, which take microseconds
@@ -12,8 +13,8 @@
 
 namespace {
 
-ProcessorFeatures askTheLibrary() {
-    ProcessorFeatures f{};
+x86::CpuFeatures askTheLibrary() {
+    x86::CpuFeatures f{};
     f.sse2 = CPU_FEATURE_ACTIVE(SSE2);
     f.ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
     f.popcnt = CPU_FEATURE_ACTIVE(POPCNT);
@@ -28,14 +29,14 @@ ProcessorFeatures askTheLibrary() {
 
 }  // namespace
 
-const ProcessorFeatures& processorFeatures() {
+const x86::CpuFeatures& x86::cpuFeatures() {
     // GCOVR_EXCL_BR_START: only a thread that meets another one's first read waits
-    static const ProcessorFeatures features = askTheLibrary();
+    static const CpuFeatures features = askTheLibrary();
     // GCOVR_EXCL_BR_STOP
     return features;
 }
 
-#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#else
 
 #include <cpuid.h>
 
@@ -58,8 +59,8 @@ constexpr std::uint64_t kWidestRegisters = 0xE6;  // those, the masks and the AV
 
 // GCOVR_EXCL_BR_START: each answer depends on the processor, and the tests
 // run on one
-ProcessorFeatures readFeatures() {
-    ProcessorFeatures f{};
+x86::CpuFeatures readFeatures() {
+    x86::CpuFeatures f{};
     const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
     if (maxLeaf < 1) return f;
     unsigned a = 0;
@@ -89,18 +90,13 @@ ProcessorFeatures readFeatures() {
 
 }  // namespace
 
-const ProcessorFeatures& processorFeatures() {
+const x86::CpuFeatures& x86::cpuFeatures() {
     // GCOVR_EXCL_BR_START: only a thread that meets another one's first read waits
-    static const ProcessorFeatures features = readFeatures();
+    static const CpuFeatures features = readFeatures();
     // GCOVR_EXCL_BR_STOP
     return features;
 }
 
-#else
-
-const ProcessorFeatures& processorFeatures() {
-    static const ProcessorFeatures none{};
-    return none;
-}
+#endif
 
 #endif

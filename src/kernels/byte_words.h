@@ -3,14 +3,33 @@
 // has the high bit of each flagged byte set and is exact byte by byte (no
 // borrow runs from one byte into the next), so masks can be combined and
 // shifted freely.
-#ifndef PLAINWRIT_BYTE_WORDS_H
-#define PLAINWRIT_BYTE_WORDS_H
+#ifndef PLAINWRIT_KERNELS_BYTE_WORDS_H
+#define PLAINWRIT_KERNELS_BYTE_WORDS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+// Words and blocks are read with the byte at the lowest address in the
+// lowest bits: the word and block tests need a little-endian processor.
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define PLAINWRIT_LITTLE_ENDIAN 1
+#endif
+
 namespace byte_words {
+
+// An ASCII upper-case letter in lower case, every other byte unchanged.
+constexpr unsigned char foldAscii(unsigned char b) {
+    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
+}
+
+// Whether `c` is one of the bytes of `set`.
+constexpr bool isOneOf(unsigned char c, const char* set) {
+    for (; *set != '\0'; ++set) {
+        if (static_cast<unsigned char>(*set) == c) return true;
+    }
+    return false;
+}
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
@@ -36,8 +55,8 @@ inline std::uint64_t equal(std::uint64_t word, unsigned char b) {
 
 inline std::uint64_t digits(std::uint64_t word) { return below(word, '9' + 1) & ~below(word, '0'); }
 
-// ASCII upper-case letters to lower case, every other byte unchanged.
-inline std::uint64_t foldAscii(std::uint64_t word) {
+// foldAscii on each byte of a word.
+inline std::uint64_t foldAsciiWord(std::uint64_t word) {
     const std::uint64_t upper = below(word, 'Z' + 1) & ~below(word, 'A');
     return word | (upper >> 2);
 }
@@ -80,6 +99,15 @@ inline std::size_t firstFlagged(std::uint64_t mask) {
 #else
     return lowestSetBit(mask) / 8;
 #endif
+}
+
+// The bits set: portable, as a processor without the popcount instruction
+// would otherwise need a library call.
+inline std::size_t countBits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
 }
 
 }  // namespace byte_words

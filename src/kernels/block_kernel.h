@@ -11,19 +11,25 @@
 //   - the blank rules become mask arithmetic, and the kept bytes are packed
 //     into the output in one step, a tag's line feed or tab in place of its
 //     "<".
-// Written once, as templates over the classification and the packing;
-// filter_paths.cpp builds one instance per instruction set.
-#ifndef PLAINWRIT_BLOCK_KERNEL_H
-#define PLAINWRIT_BLOCK_KERNEL_H
+// Written once, as templates over the classification and the packing; each
+// instruction-set level (x86/level_*.cpp) builds one instance.
+#ifndef PLAINWRIT_KERNELS_BLOCK_KERNEL_H
+#define PLAINWRIT_KERNELS_BLOCK_KERNEL_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_blocks.h"
-#include "byte_compact.h"
+#include "kernels/block_masks.h"
+#include "kernels/block_pack.h"
+#include "kernels/byte_words.h"
 #include "tag_rules.h"
 
 namespace block_kernel {
+
+using block_masks::BlockMasks;
+using block_masks::kBlock;
+using block_masks::kLastThreeBytes;
+using block_masks::TagNames;
 
 using tag_rules::afterClose;
 using tag_rules::applyTagEffectsWithin;
@@ -33,9 +39,7 @@ using tag_rules::isWrittenWhitespace;
 // Input a block may look at, and output it may write: the block, the byte
 // after it, the word-wide prefix comparison of a "<" near its end, and the
 // stores of the packing that may reach past what it keeps.
-constexpr std::ptrdiff_t kBlockReach = byte_compact::kRoom;
-
-#if defined(PLAINWRIT_HAVE_BYTE_BLOCKS)
+constexpr std::ptrdiff_t kBlockReach = block_pack::kRoom;
 
 // Bits that are set in `mask` at or above a bit of `seeds` with no clear bit
 // of `mask` in between: each run of `mask` from its lowest seed up.
@@ -69,7 +73,7 @@ struct TagSpans {
 // outside a tag opens one, up to the next ">". Where "<" and ">" simply
 // take turns, as they do in most markup, a running parity of them gives the
 // answer with no branch per tag.
-inline TagSpans findTags(const byte_blocks::BlockMasks& m, bool inTag) {
+inline TagSpans findTags(const BlockMasks& m, bool inTag) {
     const std::uint64_t marks = m.open | m.close;
     const std::uint64_t inside = prefixXor(marks) ^ (0 - std::uint64_t{inTag});
     const std::uint64_t before = inside ^ marks;  // inside, as it was before each byte
@@ -106,30 +110,22 @@ inline TagSpans findTags(const byte_blocks::BlockMasks& m, bool inTag) {
 // then one of those. A few others pass too and are then told apart by the
 // prefix tables. A "<" too near the end of the block to tell is always
 // looked at.
-inline std::uint64_t effectCandidates(const byte_blocks::BlockMasks& m, std::uint64_t starts) {
-    constexpr std::uint64_t kNearEnd = std::uint64_t{7} << 61;
+inline std::uint64_t effectCandidates(const BlockMasks& m, std::uint64_t starts) {
     const std::uint64_t named = ((m.letterST | m.letterBH) >> 1) & (m.letterACDIR >> 2);
     const std::uint64_t closing = (m.slash >> 1) & (m.letterST >> 2) & (m.letterACDIR >> 3);
-    return starts & (named | closing | (m.letterP >> 1) | kNearEnd);
+    return starts & (named | closing | (m.letterP >> 1) | kLastThreeBytes);
 }
 
-// The names (byte_blocks::TagNames) and filterBlock restate the rows of the
+// The names (TagNames) and filterBlock restate the rows of the
 // tag table: the short rows, what they append and where, and that every
 // longer prefix is one the names hand on to be looked at. This keeps the two
 // in step. Only the short effect tags ("<tr", "<td", "<br", "<hr", "<p")
 // remain for the masks, and a block with a tag to look at goes whole to the
 // tag-by-tag way: the table state holds for every block the masks decide.
-constexpr bool isOneOf(char c, const char* set) {
-    for (; *set != '\0'; ++set) {
-        if (*set == c) return true;
-    }
-    return false;
-}
-
 constexpr bool isLookedAt(const char* prefix) {
     const char* name = prefix[1] == '/' ? prefix + 2 : prefix + 1;
-    return (name[0] == 's' && isOneOf(name[1], "acdir")) ||
-           (name[0] == 't' && isOneOf(name[1], "aci"));
+    return (name[0] == 's' && byte_words::isOneOf(static_cast<unsigned char>(name[1]), "acdir")) ||
+           (name[0] == 't' && byte_words::isOneOf(static_cast<unsigned char>(name[1]), "aci"));
 }
 
 constexpr bool masksMatchTheTagTable() {
@@ -164,11 +160,6 @@ constexpr bool masksMatchTheTagTable() {
 }
 static_assert(masksMatchTheTagTable(), "the short-tag masks no longer match the tag table");
 
-// The last three bytes of a block, where the masks do not reach a tag's
-// name: a tag that starts there is left to the next block, which then
-// starts at its "<".
-constexpr std::uint64_t kLateStarts = std::uint64_t{7} << 61;
-
 // What one block hands on to the next.
 struct BlockCarry {
     bool inTag;               // a tag runs into the block
@@ -190,8 +181,7 @@ struct TagEffects {
 // The tags that may have an effect, one by one, in order. Where a script
 // starts, `taken` ends after its start tag, which then runs into no block.
 inline TagEffects lookAtEachTag(const unsigned char* base, const unsigned char* end,
-                                const byte_blocks::BlockMasks& m, std::uint64_t starts,
-                                FilterState& state) {
+                                const BlockMasks& m, std::uint64_t starts, FilterState& state) {
     TagEffects effects{0, 0, ~std::uint64_t{0}};
     for (std::uint64_t tags = effectCandidates(m, starts); tags != 0; tags &= tags - 1) {
         const std::size_t at = byte_words::lowestSetBit(tags);
@@ -201,7 +191,7 @@ inline TagEffects lookAtEachTag(const unsigned char* base, const unsigned char* 
         effects.tabs |= effect == '\t' ? tag : 0;
         if (state.inScript) {
             // The rest of the block is the caller's, from the end of this tag.
-            const std::uint64_t closes = m.close & byte_blocks::bitsFrom(at + 1);
+            const std::uint64_t closes = m.close & block_masks::bitsFrom(at + 1);
             if (closes != 0) effects.taken = ((closes & (0 - closes)) << 1) - 1;
             break;
         }
@@ -213,32 +203,14 @@ inline TagEffects lookAtEachTag(const unsigned char* base, const unsigned char* 
 // where the input goes on: after the block, after the ">" of a long tag
 // that covers it, or after a script start tag with state.inScript set, for
 // the caller to take over.
-using Classify = byte_blocks::BlockMasks (*)(const unsigned char*);
-using Compact = unsigned char* (*)(const unsigned char*, std::uint64_t, unsigned char*);
-using CountBits = std::size_t (*)(std::uint64_t);
+using Classify = BlockMasks (*)(const unsigned char*);
 // Packs the kept bytes of a block, with a line feed in place of each "<" of
 // `lineFeeds` and a tab in place of each of `tabs`.
 using Pack = unsigned char* (*)(const unsigned char* block, std::uint64_t keep,
                                 std::uint64_t lineFeeds, std::uint64_t tabs, unsigned char* out);
 
-// Packs with `compact`, then patches the output. Patching the output, not
-// the block, keeps the packing's loads clear of fresh stores.
-template <Compact compact, CountBits countBits>
-inline unsigned char* packThenPatch(const unsigned char* block, std::uint64_t keep,
-                                    std::uint64_t lineFeeds, std::uint64_t tabs,
-                                    unsigned char* out) {
-    unsigned char* const end = compact(block, keep, out);
-    for (std::uint64_t bits = lineFeeds; bits != 0; bits &= bits - 1) {
-        out[countBits(keep & ((bits & (0 - bits)) - 1))] = '\n';
-    }
-    for (std::uint64_t bits = tabs; bits != 0; bits &= bits - 1) {
-        out[countBits(keep & ((bits & (0 - bits)) - 1))] = '\t';
-    }
-    return end;
-}
-
 // What the bytes after each offset of a block name.
-using NameTags = byte_blocks::TagNames (*)(const unsigned char*);
+using NameTags = TagNames (*)(const unsigned char*);
 
 // `tagsByMasks` decides the short effect tags by masks; `classify` then
 // gives only the marks, and `nameTags` the names for blocks that hold a tag.
@@ -254,8 +226,7 @@ template <Classify classify, Pack pack, bool tagsByMasks, NameTags nameTags = nu
 inline const unsigned char* filterBlock(const unsigned char* base, const unsigned char* end,
                                         unsigned char*& out, BlockCarry& carry,
                                         FilterState& state) {
-    constexpr std::size_t kBlock = byte_blocks::kBlock;
-    byte_blocks::BlockMasks m = classify(base);
+    BlockMasks m = classify(base);
     const TagSpans spans = findTags(m, carry.inTag);
     if ((spans.starts == 0) & (spans.tagged == ~std::uint64_t{0}) & spans.openAtEnd) {
         // Wholly inside a long tag or comment: on to its end.
@@ -275,10 +246,11 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
         taken = effects.taken;
         inTagAfter = inTagAfter && taken == ~std::uint64_t{0};
     } else if (spans.starts != 0) {
-        const byte_blocks::TagNames names = nameTags(base);
-        // The block up to a tag in its last bytes (all of it when there is
-        // none); the tag then runs into no block.
-        const std::uint64_t late = spans.starts & kLateStarts;
+        const TagNames names = nameTags(base);
+        // The block up to a tag in its last three bytes, where the names do
+        // not reach (all of it when there is none); the tag then runs into
+        // no block, and the next one starts at its "<".
+        const std::uint64_t late = spans.starts & kLastThreeBytes;
         taken = (late & (0 - late)) - 1;
         const std::uint64_t starts = spans.starts & taken;
         // A tag the masks cannot decide: the block is the caller's, untouched.
@@ -327,14 +299,15 @@ struct BlockStep {
 };
 
 // A block whose tags the masks cannot all decide: each tag that may have an
-// effect looked at one by one, out of line, with the portable
-// classification and packing. Few blocks need it: those with a script, a
-// table or a title tag, or a longer name that begins like one.
-__attribute__((noinline, flatten)) inline BlockStep filterBlockTagByTag(BlockStep step,
-                                                                        const unsigned char* end) {
-    step.at = filterBlock<byte_blocks::classify,
-                          packThenPatch<byte_compact::compactRuns, byte_blocks::countBits>, false>(
-        step.at, end, step.out, step.carry, step.state);
+// effect looked at one by one, out of line, with the full classification
+// `classifyAll` and the portable packing. Few blocks need it: those with a
+// script, a table or a title tag, or a longer name that begins like one.
+template <Classify classifyAll>
+__attribute__((noinline, flatten)) BlockStep filterBlockTagByTag(BlockStep step,
+                                                                 const unsigned char* end) {
+    step.at = filterBlock<classifyAll,
+                          block_pack::packThenPatch<block_pack::compactRuns, byte_words::countBits>,
+                          false>(step.at, end, step.out, step.carry, step.state);
     return step;
 }
 
@@ -343,7 +316,10 @@ __attribute__((noinline, flatten)) inline BlockStep filterBlockTagByTag(BlockSte
 // `in` to start with. `digitBefore`
 // tells whether the input byte before `in` is a digit. Nothing but tag bytes
 // is written while atStart holds, so out[-1] is only read after a text byte.
-template <Classify classify, Pack pack, bool tagsByMasks, NameTags nameTags = nullptr>
+// `classifyAll` gives every mask, for the blocks whose tags are looked at one
+// by one.
+template <Classify classify, Pack pack, bool tagsByMasks, NameTags nameTags = nullptr,
+          Classify classifyAll = classify>
 inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
                              unsigned char*& out, FilterState& state, bool digitBefore) {
     BlockCarry carry{false, state.atStart || isWrittenWhitespace(out[-1]) ? 1U : 0U,
@@ -363,7 +339,8 @@ inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
             filterBlock<classify, pack, tagsByMasks, nameTags>(at, end, to, carry, local);
         if constexpr (tagsByMasks) {
             if (next == at) {
-                const BlockStep step = filterBlockTagByTag({at, to, carry, local}, end);
+                const BlockStep step =
+                    filterBlockTagByTag<classifyAll>({at, to, carry, local}, end);
                 at = step.at;
                 to = step.out;
                 carry = step.carry;
@@ -378,8 +355,6 @@ inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
     out = to;
     state = local;
 }
-
-#endif
 
 }  // namespace block_kernel
 

@@ -1,5 +1,6 @@
-// The block classification: the vector and the word-wide ways must flag
-// exactly the bytes a plain test of each byte flags.
+// The x86 levels' steps of the block kernel: each classification must flag
+// exactly the bytes a plain test of each byte flags, and each packing keep
+// exactly the bytes its mask says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,16 +9,21 @@
 #include <random>
 #include <vector>
 
-#include "byte_blocks.h"
-#include "byte_compact.h"
+#include "kernels/block_masks.h"
+#include "kernels/block_pack.h"
+#include "kernels/byte_words.h"
+#include "x86/classify_avx2.h"
+#include "x86/classify_avx512.h"
+#include "x86/classify_sse2.h"
+#include "x86/pack.h"
 
-#if defined(PLAINWRIT_HAVE_BYTE_BLOCKS)
+#if defined(PLAINWRIT_X86_KERNELS)
 
 namespace {
 
-byte_blocks::BlockMasks plainMasks(const unsigned char* at) {
-    byte_blocks::BlockMasks m{};
-    for (unsigned i = 0; i < byte_blocks::kBlock; ++i) {
+block_masks::BlockMasks plainMasks(const unsigned char* at) {
+    block_masks::BlockMasks m{};
+    for (unsigned i = 0; i < block_masks::kBlock; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         const unsigned char b = at[i];
         if (b < 0x20) m.control |= bit;
@@ -39,7 +45,7 @@ byte_blocks::BlockMasks plainMasks(const unsigned char* at) {
     return m;
 }
 
-void expectSame(const byte_blocks::BlockMasks& a, const byte_blocks::BlockMasks& b) {
+void expectSame(const block_masks::BlockMasks& a, const block_masks::BlockMasks& b) {
     EXPECT_EQ(a.control, b.control);
     EXPECT_EQ(a.open, b.open);
     EXPECT_EQ(a.close, b.close);
@@ -56,7 +62,7 @@ void expectSame(const byte_blocks::BlockMasks& a, const byte_blocks::BlockMasks&
     EXPECT_EQ(a.letterD, b.letterD);
 }
 
-TEST(ByteBlocks, FlagExactlyTheRightBytes) {
+TEST(X86Kernels, FlagExactlyTheRightBytes) {
     // The bytes at the edges of every class, and any byte at all.
     const unsigned char edges[] = {0x00, 0x01, 0x0F, 0x1F, 0x20, 0x21, '/',  '0',  '9', ':', ';',
                                    '<',  '=',  '>',  'B',  'b',  'C',  'h',  'H',  'p', 'P', 'R',
@@ -64,25 +70,18 @@ TEST(ByteBlocks, FlagExactlyTheRightBytes) {
                                    'r',  0x7F, 0x80, 0x9F, 0xA0, 0xBC, 0xD3, 0xF4, 0xFF};
     std::mt19937 random(7);
     // A block and the byte after it, which the classification reads too.
-    std::vector<unsigned char> block(byte_blocks::kBlock + 1);
+    std::vector<unsigned char> block(block_masks::kBlock + 1);
     for (int round = 0; round < 4000; ++round) {
         for (unsigned char& b : block) {
             b = round % 2 == 0 ? edges[random() % sizeof(edges)]
                                : static_cast<unsigned char>(random());
         }
-        const byte_blocks::BlockMasks expected = plainMasks(block.data());
-        expectSame(byte_blocks::classify(block.data()), expected);
-        expectSame(byte_blocks::classifyWords(block.data()), expected);
-#if defined(PLAINWRIT_BLOCKS_SSE2)
-        if (byte_blocks::haveVectors()) {
-            expectSame(byte_blocks::classifyVectors(block.data()), expected);
-        }
-#endif
-#if defined(PLAINWRIT_BLOCKS_AVX2)
+        const block_masks::BlockMasks expected = plainMasks(block.data());
+        if (x86::haveSse2()) expectSame(x86::classifyVectors(block.data()), expected);
         // The marks only: these block loops take the names instead of the
         // letters.
-        if (byte_blocks::haveWide()) {
-            byte_blocks::BlockMasks wide = byte_blocks::classifyWideMarks(block.data());
+        if (x86::haveAvx2()) {
+            block_masks::BlockMasks wide = x86::classifyWideMarks(block.data());
             EXPECT_EQ(wide.control, expected.control);
             EXPECT_EQ(wide.open, expected.open);
             EXPECT_EQ(wide.close, expected.close);
@@ -90,11 +89,10 @@ TEST(ByteBlocks, FlagExactlyTheRightBytes) {
             EXPECT_EQ(wide.digit, expected.digit);
             EXPECT_EQ(wide.digitAfter, expected.digitAfter);
         }
-#endif
-#if defined(PLAINWRIT_BLOCKS_AVX512)
-        if (byte_blocks::haveWidest()) {
-            byte_blocks::BlockMasks widest = byte_blocks::classifyWidestMarks(block.data());
-            byte_blocks::addLettersWidest(block.data(), widest);
+#if defined(PLAINWRIT_X86_AVX512)
+        if (x86::haveAvx512()) {
+            block_masks::BlockMasks widest = x86::classifyWidestMarks(block.data());
+            x86::addLettersWidest(block.data(), widest);
             expectSame(widest, expected);
         }
 #endif
@@ -111,8 +109,8 @@ bool namedByTheTable(unsigned char first, unsigned char second) {
 }
 
 // What the bytes after each offset name, byte by byte.
-byte_blocks::TagNames plainNames(const unsigned char* at) {
-    byte_blocks::TagNames n{};
+block_masks::TagNames plainNames(const unsigned char* at) {
+    block_masks::TagNames n{};
     for (unsigned i = 0; i <= 60; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         const unsigned char a = lower(at[i + 1]);
@@ -126,7 +124,7 @@ byte_blocks::TagNames plainNames(const unsigned char* at) {
 }
 
 // Offsets 0 to 60 count: a tag in the last three bytes goes to the next block.
-void expectSameNames(const byte_blocks::TagNames& a, const byte_blocks::TagNames& b) {
+void expectSameNames(const block_masks::TagNames& a, const block_masks::TagNames& b) {
     constexpr std::uint64_t kCounted = (std::uint64_t{1} << 61) - 1;
     EXPECT_EQ(a.tr & kCounted, b.tr & kCounted);
     EXPECT_EQ(a.brHrP & kCounted, b.brHrP & kCounted);
@@ -134,7 +132,7 @@ void expectSameNames(const byte_blocks::TagNames& a, const byte_blocks::TagNames
     EXPECT_EQ(a.lookAt & kCounted, b.lookAt & kCounted);
 }
 
-TEST(ByteBlocks, NameExactlyTheRightTags) {
+TEST(X86Kernels, NameExactlyTheRightTags) {
     // The letters of the names in both cases, their neighbours in the table
     // of bytes, and bytes that fold onto them in one half only.
     const unsigned char bytes[] = {'t', 'T', 'r',  'R',  'd',         'D',         'b',  'B',
@@ -142,23 +140,20 @@ TEST(ByteBlocks, NameExactlyTheRightTags) {
                                    'c', 'C', 'i',  'I',  '/',         '<',         'u',  'e',
                                    'q', 'o', 0x0F, 0x2E, 0x54 + 0x80, 0x74 + 0x80, 0x14, 0x34};
     std::mt19937 random(5);
-    std::vector<unsigned char> block(byte_compact::kRoom);
+    std::vector<unsigned char> block(block_pack::kRoom);
     for (int round = 0; round < 4000; ++round) {
         for (unsigned char& b : block) {
             b = round % 4 != 0 ? bytes[random() % sizeof(bytes)]
                                : static_cast<unsigned char>(random());
         }
-        const byte_blocks::TagNames expected = plainNames(block.data());
-        expectSameNames(byte_blocks::namesFromLetters(byte_blocks::classifyWords(block.data())),
-                        expected);
-#if defined(PLAINWRIT_BLOCKS_AVX2)
-        if (byte_blocks::haveWide())
-            expectSameNames(byte_blocks::nameTagsWide(block.data()), expected);
-#endif
-#if defined(PLAINWRIT_BLOCKS_AVX512)
-        if (byte_blocks::haveWidest()) {
-            expectSameNames(byte_blocks::nameTagsWidest(block.data()), expected);
+        const block_masks::TagNames expected = plainNames(block.data());
+        if (x86::haveSse2()) {
+            expectSameNames(block_masks::namesFromLetters(x86::classifyVectors(block.data())),
+                            expected);
         }
+        if (x86::haveAvx2()) expectSameNames(x86::nameTagsWide(block.data()), expected);
+#if defined(PLAINWRIT_X86_AVX512)
+        if (x86::haveAvx512()) expectSameNames(x86::nameTagsWidest(block.data()), expected);
 #endif
     }
 }
@@ -167,7 +162,7 @@ TEST(ByteBlocks, NameExactlyTheRightTags) {
 // byte, every other byte, runs that end at the block's last byte) and at
 // random, sparse and dense, from a block of distinct bytes followed by the
 // bytes a packing may read past it.
-TEST(ByteBlocks, PackExactlyTheKeptBytes) {
+TEST(X86Kernels, PackExactlyTheKeptBytes) {
     std::vector<std::uint64_t> masks = {0,
                                         ~std::uint64_t{0},
                                         0x5555555555555555ULL,
@@ -181,43 +176,38 @@ TEST(ByteBlocks, PackExactlyTheKeptBytes) {
     std::mt19937_64 random(11);
     for (int i = 0; i < 2000; ++i) masks.push_back(random() & random());
     for (int i = 0; i < 2000; ++i) masks.push_back(random() | random() | random());
-    std::vector<unsigned char> block(byte_compact::kRoom);
+    std::vector<unsigned char> block(block_pack::kRoom);
     for (unsigned i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(0x80 + i);
     for (const std::uint64_t keep : masks) {
         std::vector<unsigned char> expected;
-        for (unsigned i = 0; i < byte_blocks::kBlock; ++i) {
+        for (unsigned i = 0; i < block_masks::kBlock; ++i) {
             if ((keep >> i & 1U) != 0) expected.push_back(block[i]);
         }
         const auto check =
             [&](unsigned char* (*compact)(const unsigned char*, std::uint64_t, unsigned char*)) {
-                std::vector<unsigned char> out(byte_compact::kRoom, 0);
+                std::vector<unsigned char> out(block_pack::kRoom, 0);
                 const unsigned char* end = compact(block.data(), keep, out.data());
                 ASSERT_EQ(static_cast<std::size_t>(end - out.data()), expected.size()) << keep;
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << keep;
             };
-        check(byte_compact::compactWords);
-        check(byte_compact::compactRuns);
-#if defined(PLAINWRIT_SHUFFLE_COMPACTION)
-        if (byte_compact::haveShuffle()) check(byte_compact::compactShuffle);
-#endif
+        check(block_pack::compactRuns);
+        if (x86::haveSsse3()) check(x86::compactShuffle);
     }
 }
 
 // Packing with a tag's line feed or tab in place of some kept bytes: the
 // bytes patched are none, all, the first or the last kept, and any at
 // random, each kind alone and both kinds together.
-TEST(ByteBlocks, PatchThePackedBytes) {
+TEST(X86Kernels, PatchThePackedBytes) {
     using Packing = unsigned char* (*)(const unsigned char*, std::uint64_t, std::uint64_t,
                                        std::uint64_t, unsigned char*);
     std::vector<Packing> packings;
-#if defined(PLAINWRIT_BLOCKS_AVX2) && defined(PLAINWRIT_SHUFFLE_COMPACTION)
-    if (byte_blocks::haveWide()) packings.push_back(byte_compact::compactShufflePatched);
-#endif
-#if defined(PLAINWRIT_BLOCKS_AVX512)
-    if (byte_compact::haveCompress()) packings.push_back(byte_compact::compactCompressPatched);
+    if (x86::haveAvx2()) packings.push_back(x86::compactShufflePatched);
+#if defined(PLAINWRIT_X86_AVX512)
+    if (x86::haveAvx512Compress()) packings.push_back(x86::compactCompressPatched);
 #endif
     if (packings.empty()) GTEST_SKIP() << "not on this processor";
-    std::vector<unsigned char> block(byte_compact::kRoom);
+    std::vector<unsigned char> block(block_pack::kRoom);
     for (unsigned i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(0x80 + i);
     std::mt19937_64 random(13);
     for (int round = 0; round < 3000; ++round) {
@@ -228,13 +218,13 @@ TEST(ByteBlocks, PatchThePackedBytes) {
         const std::uint64_t lineFeeds = picks[round % 5] & ~(round % 3 == 0 ? keep & random() : 0);
         const std::uint64_t tabs = round % 2 == 0 ? picks[(round / 5) % 5] & ~lineFeeds : 0;
         std::vector<unsigned char> expected;
-        for (unsigned i = 0; i < byte_blocks::kBlock; ++i) {
+        for (unsigned i = 0; i < block_masks::kBlock; ++i) {
             const std::uint64_t bit = std::uint64_t{1} << i;
             if ((keep & bit) == 0) continue;
             expected.push_back((lineFeeds & bit) != 0 ? '\n' : (tabs & bit) != 0 ? '\t' : block[i]);
         }
         for (const Packing pack : packings) {
-            std::vector<unsigned char> out(byte_compact::kRoom, 0);
+            std::vector<unsigned char> out(block_pack::kRoom, 0);
             const unsigned char* end = pack(block.data(), keep, lineFeeds, tabs, out.data());
             ASSERT_EQ(static_cast<std::size_t>(end - out.data()), expected.size()) << keep;
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()))

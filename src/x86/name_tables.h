@@ -1,0 +1,115 @@
+// The tables by which the AVX2 classification tells, for each offset of a
+// block, which tag name the bytes after it begin: two 16-entry lookups per
+// byte, one by its low four bits and one by its high four.
+#ifndef PLAINWRIT_X86_NAME_TABLES_H
+#define PLAINWRIT_X86_NAME_TABLES_H
+
+#include "kernels/byte_words.h"
+
+namespace x86 {
+
+// The names by table lookups rather than a compare per letter. A byte is
+// looked up by its low four bits and by its high four, and the two results
+// ANDed: each bit then tells whether the byte is in one set. One such lookup
+// for the byte after the "<" and one for the byte after that, ANDed again,
+// give each name's test as one bit (kNameBits). A set must be every low half
+// of some set with every high half of another, as these letters, in both
+// cases, are; nameTablesAreExact checks it.
+struct NameBit {
+    const char* first;   // what the byte after "<" may be, in lower case
+    const char* second;  // and the byte after that; any byte if empty
+};
+constexpr NameBit kNameBits[8] = {
+    {"t", "r"}, {"bh", "r"},  {"t", "d"}, {"s", "acdi"},
+    {"s", "r"}, {"t", "aci"}, {"p", ""},  {"/", ""},
+};
+// Which bits give which name; the slash is the top bit, 7.
+constexpr unsigned kNameTrBit = 0;
+constexpr unsigned kNameTdBit = 2;
+constexpr unsigned kNameBrHrP = 0x02 | 0x40;
+constexpr unsigned kNameLookAt = 0x08 | 0x10 | 0x20;
+
+struct alignas(32) NameTables {
+    unsigned char firstLow[32];
+    unsigned char firstHigh[32];
+    unsigned char secondLow[32];
+    unsigned char secondHigh[32];
+    // Constants, as rows for the same reason as kCompareRows.
+    unsigned char lowHalf[32];    // 0x0F
+    unsigned char brHrP[32];      // kNameBrHrP
+    unsigned char brHrPTop[32];   // what sets the top bit of any byte of kNameBrHrP
+    unsigned char lookAt[32];     // kNameLookAt
+    unsigned char lookAtTop[32];  // and the same for it
+};
+
+// Whether `c` is in `set`, either case; any byte is in the empty set.
+constexpr bool inSet(unsigned char c, const char* set) {
+    return *set == '\0' || byte_words::isOneOf(byte_words::foldAscii(c), set);
+}
+
+// Each of the 16 entries repeated in both halves of 32, as the lookup
+// instruction takes its table per 16-byte lane.
+constexpr void markHalves(unsigned char (&low)[32], unsigned char (&high)[32], const char* set,
+                          unsigned char bit) {
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!inSet(static_cast<unsigned char>(b), set)) continue;
+        for (unsigned lane = 0; lane < 32; lane += 16) {
+            low[lane + (b & 15U)] |= bit;
+            high[lane + (b >> 4)] |= bit;
+        }
+    }
+}
+
+constexpr void fill(unsigned char (&row)[32], unsigned char value) {
+    for (unsigned char& b : row) b = value;
+}
+
+constexpr NameTables makeNameTables() {
+    NameTables t{};
+    for (unsigned i = 0; i < 8; ++i) {
+        const auto bit = static_cast<unsigned char>(1U << i);
+        markHalves(t.firstLow, t.firstHigh, kNameBits[i].first, bit);
+        markHalves(t.secondLow, t.secondHigh, kNameBits[i].second, bit);
+    }
+    fill(t.lowHalf, 0x0F);
+    fill(t.brHrP, kNameBrHrP);
+    fill(t.brHrPTop, static_cast<unsigned char>(0x80 - (kNameBrHrP & (0 - kNameBrHrP))));
+    fill(t.lookAt, kNameLookAt);
+    fill(t.lookAtTop, static_cast<unsigned char>(0x80 - (kNameLookAt & (0 - kNameLookAt))));
+    return t;
+}
+
+inline constexpr NameTables kNameTables = makeNameTables();
+
+// The lookups give each test exactly: for every byte and table pair, the
+// bit is set just for the bytes of its set.
+constexpr bool nameTablesAreExact() {
+    for (unsigned i = 0; i < 8; ++i) {
+        for (unsigned b = 0; b < 256; ++b) {
+            const bool first =
+                ((kNameTables.firstLow[b & 15U] & kNameTables.firstHigh[b >> 4]) >> i & 1U) != 0;
+            const bool second =
+                ((kNameTables.secondLow[b & 15U] & kNameTables.secondHigh[b >> 4]) >> i & 1U) != 0;
+            if (first != inSet(static_cast<unsigned char>(b), kNameBits[i].first) ||
+                second != inSet(static_cast<unsigned char>(b), kNameBits[i].second)) {
+                return false;
+            }
+        }
+    }
+    // The sum that sets a top bit may not carry out of the byte.
+    return kNameBrHrP + kNameTables.brHrPTop[0] < 0x100 &&
+           kNameLookAt + kNameTables.lookAtTop[0] < 0x100 &&
+           ((kNameBrHrP | kNameLookAt) & 0x80U) == 0;
+}
+static_assert(nameTablesAreExact(),
+              "a name test is not a set of low halves with a set of high halves");
+
+inline const NameTables* nameTables() {
+    const NameTables* tables = &kNameTables;
+    __asm__("" : "+r"(tables));
+    return tables;
+}
+
+}  // namespace x86
+
+#endif

@@ -42,7 +42,7 @@ cmake --build --preset coverage-windows-i686
 WINEDEBUG=-all ctest --preset coverage-windows-i686
 # The one branch of this line is the call's exception edge, which MinGW's
 # gcov marks as such in the copy of the inline function that runs but not in
-# filter_paths.cpp's copy, which the linker leaves out: unmarked, it would
+# x86/level_avx512.cpp's copy, which the linker leaves out: unmarked, it would
 # count as a branch never taken.
 inline_copy_throw_edge='^\s*addLettersWidest\(at, m\);'
 report=$windows/coverage.json

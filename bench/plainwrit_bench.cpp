@@ -20,7 +20,7 @@
 #include "kernel_table.h"
 #include "markup_filter.h"
 #include "test_hooks.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 namespace {
 

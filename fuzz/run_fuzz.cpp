@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "piece_run.h"
+#include "pipeline/run_in_pieces.h"
 #include "reference/plain_rules.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 namespace {
 

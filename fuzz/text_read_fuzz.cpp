@@ -13,7 +13,7 @@
 #include "kernel_levels.h"
 #include "kernels/text_lanes.h"
 #include "reference/plain_rules.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 namespace {
 

@@ -6,14 +6,16 @@
 // cannot be opened, 4 the files were opened but the conversion could not be
 // completed).
 #include <cstdio>
+#include <cstring>
 
 #include "plainwrit.h"
-#include "platform_console.h"
-#include "platform_file.h"
-#include "platform_signals.h"
-#include "status_lines.h"
+#include "program/console_lines.h"
+#include "program/write_failures.h"
 
 namespace {
+
+constexpr char kInputStandIn[] = "\x01";
+constexpr char kOutputStandIn[] = "\x02";
 
 void say(const char* text) { writeConsoleLine(ConsoleStream::kOut, text); }
 
@@ -24,11 +26,20 @@ void complain(const char* before, const PathChar* path = nullptr, const char* af
     writeConsoleLine(ConsoleStream::kErr, before, path, after);
 }
 
-// The status's line, with the path exactly as the command line gave it.
+// The status's line, with the path exactly as the command line gave it. The
+// library gives the line with a stand-in byte where a path goes, one that no
+// line holds otherwise; the path itself goes out in its own characters.
 void complainAbout(plainwrit_status status, const PathChar* inputPath, const PathChar* outputPath) {
-    const StatusLine line = statusLine(status);
-    const PathChar* const paths[] = {nullptr, inputPath, outputPath};
-    complain(line.before, paths[static_cast<int>(line.path)], line.after);
+    char line[160];
+    (void)plainwrit_status_line(status, kInputStandIn, kOutputStandIn, line, sizeof line);
+    char* const standIn = std::strpbrk(line, "\x01\x02");
+    if (standIn == nullptr) {
+        complain(line);
+        return;
+    }
+    const PathChar* const path = *standIn == kInputStandIn[0] ? inputPath : outputPath;
+    *standIn = '\0';
+    complain(line, path, standIn + 1);
 }
 
 #if defined(_WIN32)
@@ -62,7 +73,7 @@ int main(int argc, char** argv) {
     const plainwrit_status status = convertFile(argv[1], argv[2], &truncated);
     if (truncated != 0) complainAbout(PLAINWRIT_OK_TRUNCATED, argv[1], argv[2]);
     if (plainwrit_exit_code(status) == 0) {
-        say(statusLine(PLAINWRIT_OK).before);
+        say(plainwrit_status_message(PLAINWRIT_OK));
     } else {
         complainAbout(status, argv[1], argv[2]);
     }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "entities.h"
+#include "kernel_table.h"
 #include "markup_filter.h"
 
 // filterMarkup and filterMarkupPiece with the block loops stopping for the
@@ -20,6 +22,9 @@ FilterPieceResult filterMarkupPieceInSpans(FilterPieces& pieces, const char* inp
 // Decodes the references of text[0, length), whose terminator is at
 // text[length], in place; returns the new length and keeps the text
 // terminated.
-std::size_t decodeEntities(char* text, std::size_t length);
+inline std::size_t decodeEntities(char* text, std::size_t length) {
+    DecodeCursor cursor;
+    return decodeEntitiesFinish(text, length, cursor, chosenKernels().decode);
+}
 
 #endif

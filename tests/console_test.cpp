@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform_console.h"
+#include "program/console_lines.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "piece_feed.h"
 #include "reference/plain_rules.h"
 #include "test_hooks.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 namespace {
 

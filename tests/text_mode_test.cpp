@@ -9,7 +9,7 @@
 
 #include "kernel_levels.h"
 #include "kernels/text_lanes.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 namespace {
 

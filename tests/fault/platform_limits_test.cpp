@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform_file.h"
+#include "platform/files.h"
 #include "run_program.h"
 
 namespace {

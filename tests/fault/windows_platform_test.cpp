@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fault_seam.h"
-#include "platform_file.h"
+#include "platform/files.h"
 #include "run_program.h"
 
 namespace {

@@ -2,11 +2,15 @@
 // opening by the paths given on the command line, raw reads and writes in
 // binary mode (the text-mode rules are applied by the program itself), the
 // same-file check, and the working buffer.
-#ifndef PLAINWRIT_PLATFORM_FILE_H
-#define PLAINWRIT_PLATFORM_FILE_H
+#ifndef PLAINWRIT_PLATFORM_FILES_H
+#define PLAINWRIT_PLATFORM_FILES_H
 
 #include <cstddef>
 #include <cstdint>
+
+// The largest single read or write request: ReadFile and WriteFile take a
+// 32-bit count, and read and write accept this much in one call everywhere.
+constexpr std::size_t kMaxRequest = std::size_t{1} << 30;
 
 using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFile = -1;

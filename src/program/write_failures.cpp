@@ -1,7 +1,7 @@
 // SIGPIPE and SIGXFSZ end a process by default without a word, leaving a
 // partial output file behind; ignored, the write fails with EPIPE or EFBIG
 // and the run ends with "Could not write file". Windows has neither signal.
-#include "platform_signals.h"
+#include "program/write_failures.h"
 
 #if defined(_WIN32)
 

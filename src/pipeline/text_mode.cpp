@@ -1,7 +1,7 @@
 // Text-mode reading and writing. Reading works in place: raw bytes land in
 // the caller's buffer at the write position and are compacted as CR LF pairs
 // shrink, so the buffer is filled once and never copied.
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The program's console lines, on standard output or standard error. A line
 // is a fixed text, optionally followed by a path exactly as the command line
 // gave it and another fixed text. Each line is flushed at once.
-#ifndef PLAINWRIT_PLATFORM_CONSOLE_H
-#define PLAINWRIT_PLATFORM_CONSOLE_H
+#ifndef PLAINWRIT_PROGRAM_CONSOLE_LINES_H
+#define PLAINWRIT_PROGRAM_CONSOLE_LINES_H
 
 #include <cstddef>
 
-#include "platform_file.h"
+#include "platform/files.h"
 
 enum class ConsoleStream { kOut, kErr };
 

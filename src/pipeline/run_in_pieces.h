@@ -1,13 +1,13 @@
 // A whole conversion in pieces: text-mode reading, filtering and decoding,
 // and text-mode writing, one piece after another through one buffer that
 // holds a piece at each stage. The program runs its files this way.
-#ifndef PLAINWRIT_PIECE_RUN_H
-#define PLAINWRIT_PIECE_RUN_H
+#ifndef PLAINWRIT_PIPELINE_RUN_IN_PIECES_H
+#define PLAINWRIT_PIPELINE_RUN_IN_PIECES_H
 
 #include <cstddef>
 
 #include "markup_filter.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 // The buffer for pieces of `piece` bytes holds the input (the byte before
 // it, what the last piece left, a new piece) with room for the text in

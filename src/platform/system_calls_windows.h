@@ -4,8 +4,8 @@
 // make a chosen call fail or come up short; every other build calls the
 // system directly, so the shipped program holds no trace of the seam. The
 // first argument, where there is one, names the service a call is part of.
-#ifndef PLAINWRIT_PLATFORM_CALLS_WINDOWS_H
-#define PLAINWRIT_PLATFORM_CALLS_WINDOWS_H
+#ifndef PLAINWRIT_PLATFORM_SYSTEM_CALLS_WINDOWS_H
+#define PLAINWRIT_PLATFORM_SYSTEM_CALLS_WINDOWS_H
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The conversion a piece at a time. Each piece is read, filtered and written
 // before the next, so its bytes stay in the processor's cache from the read
 // to the write, and the memory a run needs does not grow with the input.
-#include "piece_run.h"
+#include "pipeline/run_in_pieces.h"
 
 #include <cstring>
 

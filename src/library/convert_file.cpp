@@ -1,16 +1,16 @@
 // The library's file-to-file calls: the program's whole run between checking
 // its arguments and reporting the outcome, which the program itself uses.
 // The outcome is returned as a status; nothing is printed.
-#include "piece_run.h"
+#include "pipeline/run_in_pieces.h"
 #include "plainwrit.h"
-#include "platform_file.h"
-#include "text_mode.h"
+#include "platform/files.h"
+#include "pipeline/text_mode.h"
 
 #if defined(_WIN32)
 #include <cstdlib>
 #include <memory>
 
-#include "platform_calls_windows.h"
+#include "platform/system_calls_windows.h"
 #endif
 
 namespace {

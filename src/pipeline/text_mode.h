@@ -6,8 +6,8 @@
 //   writing: every LF is written as CR LF.
 // Both work over caller-supplied raw read and write functions, so the rules
 // can be tested without files.
-#ifndef PLAINWRIT_TEXT_MODE_H
-#define PLAINWRIT_TEXT_MODE_H
+#ifndef PLAINWRIT_PIPELINE_TEXT_MODE_H
+#define PLAINWRIT_PIPELINE_TEXT_MODE_H
 
 #include <cstddef>
 

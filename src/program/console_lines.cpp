@@ -1,5 +1,5 @@
 // Console lines for POSIX systems and for Windows.
-#include "platform_console.h"
+#include "program/console_lines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,7 @@ std::FILE* streamFile(ConsoleStream stream) {
 
 #include <cwchar>
 
-#include "platform_calls_windows.h"
+#include "platform/system_calls_windows.h"
 
 namespace {
 

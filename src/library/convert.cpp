@@ -7,7 +7,7 @@
 
 #include "markup_filter.h"
 #include "plainwrit.h"
-#include "text_mode.h"
+#include "pipeline/text_mode.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "plainwrit.h"
-#include "status_lines.h"
 
 namespace {
+
+// Which of the run's two paths a line names, if any; usable as an index.
+enum class PathNamed { kNone = 0, kInput = 1, kOutput = 2 };
 
 struct StatusText {
     const char* message;  // without a path
@@ -52,13 +54,21 @@ void append(const char* part, char* line, std::size_t room, std::size_t& length)
     length += n;
 }
 
-}  // namespace
+// A line is `before`, then the path named, then `after`; an unknown status
+// gives "Unknown status", naming no path.
+struct StatusLine {
+    const char* before;
+    const char* after;
+    PathNamed path;
+};
 
 StatusLine statusLine(plainwrit_status status) {
     const StatusText* text = textOf(status);
     if (text == nullptr) return {"Unknown status", "", PathNamed::kNone};
     return {text->before, text->after, text->path};
 }
+
+}  // namespace
 
 extern "C" {
 

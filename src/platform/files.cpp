@@ -1,5 +1,5 @@
 // File and memory services for POSIX systems and for Windows.
-#include "platform_file.h"
+#include "platform/files.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "platform_calls_windows.h"
+#include "platform/system_calls_windows.h"
 
 namespace {
 
@@ -19,9 +19,6 @@ FileHandle fromHandle(HANDLE handle) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Largest single request: ReadFile and WriteFile take a 32-bit count.
-constexpr std::size_t kMaxRequest = std::size_t{1} << 30;
 
 // Full paths from this length on may hit the old limit of 260 characters
 // (a directory's own path is held to 248, room for an 8.3 file name).
@@ -157,14 +154,11 @@ void releaseBuffer(char* buffer) { std::free(buffer); }
 #include <cerrno>
 #include <climits>
 
-#include "platform_calls.h"
+#include "platform/system_calls.h"
 
 namespace {
 
 int toDescriptor(FileHandle file) { return static_cast<int>(file); }
-
-// Keeps each request within what read and write accept in one call.
-constexpr std::size_t kMaxRequest = std::size_t{1} << 30;
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 // seam, which a test sets to make a chosen call fail or come up short; every
 // other build calls the system directly, so the shipped program holds no
 // trace of the seam. The first argument names the service a call is part of.
-#ifndef PLAINWRIT_PLATFORM_CALLS_H
-#define PLAINWRIT_PLATFORM_CALLS_H
+#ifndef PLAINWRIT_PLATFORM_SYSTEM_CALLS_H
+#define PLAINWRIT_PLATFORM_SYSTEM_CALLS_H
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // The one place that chooses among the levels of kernels.
 #include "kernel_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 
@@ -32,12 +33,15 @@ constexpr KernelLevel kFastestFirst[] = {
     KernelLevel::kAvx512Compress, KernelLevel::kAvx512, KernelLevel::kAvx2,
     KernelLevel::kSsse3,          KernelLevel::kSse2,   KernelLevel::kPortable};
 
+static_assert(kFastestFirst[std::size(kFastestFirst) - 1] == KernelLevel::kPortable,
+              "the search ends at the level every processor has");
+
 // GCOVR_EXCL_BR_START: the other outcomes need a processor without these instructions
 const Kernels* findFastest() {
-    for (const KernelLevel level : kFastestFirst) {
-        if (const Kernels* row = kernelsOf(level)) return row;
-    }
-    return &kPortableKernels;  // GCOVR_EXCL_LINE: the portable level is always there
+    const auto* const found =
+        std::find_if(std::begin(kFastestFirst), std::end(kFastestFirst),
+                     [](KernelLevel level) { return kernelsOf(level) != nullptr; });
+    return kernelsOf(*found);
 }
 // GCOVR_EXCL_BR_STOP
 

@@ -23,6 +23,11 @@ constexpr unsigned char foldAscii(unsigned char b) {
     return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
 }
 
+// `count` bytes of `value` from `row`, where a table is built at compile time.
+constexpr void fillBytes(unsigned char* row, std::size_t count, unsigned char value) {
+    for (std::size_t i = 0; i < count; ++i) row[i] = value;
+}
+
 // Whether `c` is one of the bytes of `set`.
 constexpr bool isOneOf(unsigned char c, const char* set) {
     for (; *set != '\0'; ++set) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "kernels/block_masks.h"
+#include "kernels/byte_words.h"
 
 namespace x86 {
 
@@ -25,7 +26,7 @@ struct alignas(64) CompareRows {
 constexpr CompareRows makeCompareRows() {
     CompareRows rows{};
     for (std::size_t i = 0; i < kRowCount; ++i) {
-        for (unsigned char& b : rows.row[i]) b = kRowBytes[i];
+        byte_words::fillBytes(rows.row[i], block_masks::kBlock, kRowBytes[i]);
     }
     return rows;
 }

@@ -60,10 +60,6 @@ constexpr void markHalves(unsigned char (&low)[32], unsigned char (&high)[32], c
     }
 }
 
-constexpr void fill(unsigned char (&row)[32], unsigned char value) {
-    for (unsigned char& b : row) b = value;
-}
-
 constexpr NameTables makeNameTables() {
     NameTables t{};
     for (unsigned i = 0; i < 8; ++i) {
@@ -71,11 +67,13 @@ constexpr NameTables makeNameTables() {
         markHalves(t.firstLow, t.firstHigh, kNameBits[i].first, bit);
         markHalves(t.secondLow, t.secondHigh, kNameBits[i].second, bit);
     }
-    fill(t.lowHalf, 0x0F);
-    fill(t.brHrP, kNameBrHrP);
-    fill(t.brHrPTop, static_cast<unsigned char>(0x80 - (kNameBrHrP & (0 - kNameBrHrP))));
-    fill(t.lookAt, kNameLookAt);
-    fill(t.lookAtTop, static_cast<unsigned char>(0x80 - (kNameLookAt & (0 - kNameLookAt))));
+    byte_words::fillBytes(t.lowHalf, sizeof t.lowHalf, 0x0F);
+    byte_words::fillBytes(t.brHrP, sizeof t.brHrP, kNameBrHrP);
+    byte_words::fillBytes(t.brHrPTop, sizeof t.brHrPTop,
+                          static_cast<unsigned char>(0x80 - (kNameBrHrP & (0 - kNameBrHrP))));
+    byte_words::fillBytes(t.lookAt, sizeof t.lookAt, kNameLookAt);
+    byte_words::fillBytes(t.lookAtTop, sizeof t.lookAtTop,
+                          static_cast<unsigned char>(0x80 - (kNameLookAt & (0 - kNameLookAt))));
     return t;
 }
 
@@ -98,9 +96,9 @@ constexpr bool nameTablesAreExact() {
     }
     // The sum that sets a top bit may not carry out of the byte.
     return kNameBrHrP + kNameTables.brHrPTop[0] < 0x100 &&
-           kNameLookAt + kNameTables.lookAtTop[0] < 0x100 &&
-           ((kNameBrHrP | kNameLookAt) & 0x80U) == 0;
+           kNameLookAt + kNameTables.lookAtTop[0] < 0x100;
 }
+static_assert(((kNameBrHrP | kNameLookAt) & 0x80U) == 0, "the top bit is the slash's alone");
 static_assert(nameTablesAreExact(),
               "a name test is not a set of low halves with a set of high halves");
 

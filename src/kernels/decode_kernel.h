@@ -1,6 +1,6 @@
 // The decoder's loops, written once: byte by byte between the C library's
 // searches for "&", and a register's worth of text at a time over a type of
-// registers that each instruction-set level gives (x86/decode_text.h). All
+// registers that each instruction-set level gives (x86/registers.h). All
 // give the same text.
 #ifndef PLAINWRIT_KERNELS_DECODE_KERNEL_H
 #define PLAINWRIT_KERNELS_DECODE_KERNEL_H
@@ -77,7 +77,7 @@ inline bool matchInRegister(const unsigned char* read, std::size_t at, const uns
     return true;
 }
 
-// A type of registers (x86/decode_text.h) gives the loops below a
+// A type of registers (x86/registers.h) gives the loops below a
 // register's load, where it holds "&", `code` put in place of its byte at
 // `at`, and its bytes that `keep` marks stored packed at `out`, returning
 // where they end. The store reaches no further than a register's worth from
@@ -133,6 +133,15 @@ inline void decodeByRegisters(unsigned char* text, const unsigned char* stop,
     read += __builtin_popcountll(runOn);
     cursor.read = static_cast<std::size_t>(read - text);
     cursor.write = static_cast<std::size_t>(write - text);
+}
+
+// A whole step of the decoder with `Registers`: a register's worth at a time
+// where they decode, then the library's moves for the rest.
+template <typename Registers>
+inline void decodeStep(unsigned char* text, const unsigned char* stop, const unsigned char* end,
+                       DecodeCursor& cursor) {
+    if constexpr (Registers::kDecodes) decodeByRegisters<Registers>(text, stop, end, cursor);
+    decodeUpTo<moveByLibrary>(text, stop, end, cursor);
 }
 
 }  // namespace decode_kernel

@@ -1,6 +1,6 @@
 // The bulk of text-mode reading and writing, written once over a type of
 // lanes (eight-byte words here; each instruction-set level's vectors in
-// x86/text_lanes.h).
+// x86/registers.h).
 //
 // Reading, in one pass over the raw bytes: each CR LF pair becomes a LF, a
 // CR before any other byte stays, and every other byte is delivered as it
@@ -82,7 +82,7 @@ inline TextRun expandByBytes(unsigned char* out, const unsigned char* text, std:
 struct WordLanes {
     using Mask = std::uint64_t;  // the high bit of each flagged byte
     static constexpr std::size_t kWidth = 8;
-    static constexpr bool kDropsPairs = false;  // see WidestLanes
+    static constexpr bool kDropsPairs = false;  // see x86::Avx512Registers
     static Mask equal(const unsigned char* at, unsigned char b) {
         return byte_words::equal(byte_words::load(at), b);
     }

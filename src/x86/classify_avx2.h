@@ -19,8 +19,7 @@ namespace x86 {
 
 template <unsigned char c>
 PLAINWRIT_TARGET_AVX2 inline __m256i row32(const CompareRows* rows) {
-    static_assert(rowOf(c) < kRowCount, "no row holds this byte");
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows->row[rowOf(c)]));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowFor<c>(rows)));
 }
 
 PLAINWRIT_TARGET_AVX2 inline std::uint64_t bits32(__m256i flags, unsigned shift) {
@@ -53,7 +52,7 @@ PLAINWRIT_TARGET_AVX2 inline void classifyMarks32(const unsigned char* at, unsig
 
 // The marks only: the names come from nameTagsWide, for blocks with a tag.
 PLAINWRIT_TARGET_AVX2 inline block_masks::BlockMasks classifyWideMarks(const unsigned char* at) {
-    const CompareRows* rows = compareRows();
+    const CompareRows* rows = fromMemory(kCompareRows);
     block_masks::BlockMasks m{};
     classifyMarks32(at, 0, rows, m);
     classifyMarks32(at + 32, 32, rows, m);
@@ -102,7 +101,7 @@ PLAINWRIT_TARGET_AVX2 inline std::uint64_t oneBit64(__m256i low, __m256i high) {
 
 // Written out for both halves, so that every shift is a constant.
 PLAINWRIT_TARGET_AVX2 inline block_masks::TagNames nameTagsWide(const unsigned char* at) {
-    const NameTables* t = nameTables();
+    const NameTables* t = fromMemory(kNameTables);
     const __m256i low = nameBits32(at, t);
     const __m256i high = nameBits32(at + 32, t);
     const std::uint64_t slash = bits32(low, 0) | bits32(high, 32);

@@ -5,12 +5,10 @@
 
 #include <immintrin.h>
 
-#include <cstddef>
 #include <cstdint>
 
 #include "kernels/block_masks.h"
 #include "x86/compare_rows.h"
-#include "x86/cpu_features.h"
 
 #if defined(PLAINWRIT_X86_AVX512)
 
@@ -18,8 +16,7 @@ namespace x86 {
 
 template <unsigned char c>
 PLAINWRIT_TARGET_AVX512 inline __m512i row64(const CompareRows* rows) {
-    static_assert(rowOf(c) < kRowCount, "no row holds this byte");
-    return _mm512_loadu_si512(rows->row[rowOf(c)]);
+    return _mm512_loadu_si512(rowFor<c>(rows));
 }
 
 template <unsigned char c>
@@ -33,7 +30,7 @@ PLAINWRIT_TARGET_AVX512 inline std::uint64_t digits64(__m512i bytes, const Compa
 
 PLAINWRIT_TARGET_AVX512 inline block_masks::BlockMasks classifyWidestMarks(
     const unsigned char* at) {
-    const CompareRows* rows = compareRows();
+    const CompareRows* rows = fromMemory(kCompareRows);
     const __m512i v = _mm512_loadu_si512(at);
     block_masks::BlockMasks m{};
     m.control = _mm512_cmplt_epu8_mask(v, row64<0x20>(rows));
@@ -47,7 +44,7 @@ PLAINWRIT_TARGET_AVX512 inline block_masks::BlockMasks classifyWidestMarks(
 
 PLAINWRIT_TARGET_AVX512 inline void addLettersWidest(const unsigned char* at,
                                                      block_masks::BlockMasks& m) {
-    const CompareRows* rows = compareRows();
+    const CompareRows* rows = fromMemory(kCompareRows);
     const __m512i v = _mm512_loadu_si512(at);
     const __m512i folded = _mm512_or_si512(v, row64<0x20>(rows));
     m.slash = equal64<'/'>(v, rows);

@@ -1,5 +1,5 @@
 // The bytes the AVX2 and AVX-512 classifications compare with, as rows in
-// memory, and the pointer through which they are read.
+// memory, and the way their constants are read from memory.
 #ifndef PLAINWRIT_X86_COMPARE_ROWS_H
 #define PLAINWRIT_X86_COMPARE_ROWS_H
 
@@ -39,12 +39,20 @@ constexpr std::size_t rowOf(unsigned char c) {
     return i;
 }
 
-// The rows through a pointer the compiler cannot see into, so that it
-// loads them instead of rebuilding them.
-inline const CompareRows* compareRows() {
-    const CompareRows* rows = &kCompareRows;
-    __asm__("" : "+r"(rows));
-    return rows;
+// The row of byte `c`: a compile-time error where no row holds it.
+template <unsigned char c>
+inline const unsigned char* rowFor(const CompareRows* rows) {
+    static_assert(rowOf(c) < kRowCount, "no row holds this byte");
+    return rows->row[rowOf(c)];
+}
+
+// A table of constants through a pointer the compiler cannot see into, so
+// that it loads them from memory instead of rebuilding them.
+template <typename Table>
+inline const Table* fromMemory(const Table& table) {
+    const Table* at = &table;
+    __asm__("" : "+r"(at));
+    return at;
 }
 
 }  // namespace x86

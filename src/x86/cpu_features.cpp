@@ -13,7 +13,7 @@
 
 namespace {
 
-x86::CpuFeatures askTheLibrary() {
+x86::CpuFeatures surveyFeatures() {
     x86::CpuFeatures f{};
     f.sse2 = CPU_FEATURE_ACTIVE(SSE2);
     f.ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
@@ -28,13 +28,6 @@ x86::CpuFeatures askTheLibrary() {
 }
 
 }  // namespace
-
-const x86::CpuFeatures& x86::cpuFeatures() {
-    // GCOVR_EXCL_BR_START: only a thread that meets another one's first read waits
-    static const CpuFeatures features = askTheLibrary();
-    // GCOVR_EXCL_BR_STOP
-    return features;
-}
 
 #else
 
@@ -59,7 +52,7 @@ constexpr std::uint64_t kWidestRegisters = 0xE6;  // those, the masks and the AV
 
 // GCOVR_EXCL_BR_START: each answer depends on the processor, and the tests
 // run on one
-x86::CpuFeatures readFeatures() {
+x86::CpuFeatures surveyFeatures() {
     x86::CpuFeatures f{};
     const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
     if (maxLeaf < 1) return f;
@@ -90,13 +83,13 @@ x86::CpuFeatures readFeatures() {
 
 }  // namespace
 
+#endif
+
 const x86::CpuFeatures& x86::cpuFeatures() {
     // GCOVR_EXCL_BR_START: only a thread that meets another one's first read waits
-    static const CpuFeatures features = readFeatures();
+    static const CpuFeatures features = surveyFeatures();
     // GCOVR_EXCL_BR_STOP
     return features;
 }
-
-#endif
 
 #endif

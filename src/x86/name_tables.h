@@ -102,12 +102,6 @@ static_assert(((kNameBrHrP | kNameLookAt) & 0x80U) == 0, "the top bit is the sla
 static_assert(nameTablesAreExact(),
               "a name test is not a set of low halves with a set of high halves");
 
-inline const NameTables* nameTables() {
-    const NameTables* tables = &kNameTables;
-    __asm__("" : "+r"(tables));
-    return tables;
-}
-
 }  // namespace x86
 
 #endif

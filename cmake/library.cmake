@@ -2,13 +2,15 @@
 # import library on Windows) exporting the plainwrit_ names alone, the static
 # library libplainwrit.a, the header, a CMake package (find_package(Plainwrit)
 # gives Plainwrit::plainwrit, the shared library, and
-# Plainwrit::plainwrit_static) and plainwrit.pc. Installed as two components
-# that a plain install leaves out, each a .deb of its own: "library", the
-# shared library alone (libplainwrit1), and "development", everything a
-# program built against it needs (libplainwrit-dev):
+# Plainwrit::plainwrit_static) and plainwrit.pc. A plain `cmake --install`
+# puts all of it in place with the program; the rules also name two
+# components, each a .deb of its own: "library", the shared library alone
+# (libplainwrit1), and "development", everything a program built against it
+# needs (libplainwrit-dev):
 #   cmake --install <build> --component library
 #   cmake --install <build> --component development
-# The Windows .zip holds the DLL, both libraries and the header as well.
+# The Windows .zip holds the DLL, both libraries and the header beside the
+# program instead, so there these rules stay out of a plain install.
 # The program itself links plainwrit_core, the same sources built statically.
 option(PLAINWRIT_BUILD_LIBRARY "Build the shared and static library for installation" ON)
 if(NOT PLAINWRIT_BUILD_LIBRARY)
@@ -38,6 +40,21 @@ set_target_properties(plainwrit_shared PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
 set_target_properties(plainwrit_static PROPERTIES EXPORT_NAME plainwrit_static)
+# A C program is linked by the C compiler, which leaves out the C++ runtime
+# that the static library's code needs (the personality routine of its
+# exception tables, the guards of its function-local statics): the runtime
+# the C++ compiler links by itself is named in the static library's interface
+# and in plainwrit.pc's Libs.private, so that the CMake package and
+# `pkg-config --static` bring it along.
+set(cxx_runtime)
+foreach(library stdc++ c++ c++abi m)
+  if(library IN_LIST CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+    list(APPEND cxx_runtime ${library})
+  endif()
+endforeach()
+target_link_libraries(plainwrit_static PRIVATE ${cxx_runtime})
+list(TRANSFORM cxx_runtime PREPEND "-l")
+list(JOIN cxx_runtime " " PLAINWRIT_PC_LIBS_PRIVATE)
 if(WIN32)
   # plainwrit.dll, needing no DLL beyond the system's, as the program.
   set_target_properties(plainwrit_shared PROPERTIES PREFIX "")
@@ -68,20 +85,24 @@ if(WIN32)
     RUNTIME DESTINATION . ARCHIVE DESTINATION .)
   install(FILES ${library_headers} DESTINATION .)
 endif()
+set(skip_in_plain_install)
+if(WIN32)
+  set(skip_in_plain_install EXCLUDE_FROM_ALL)
+endif()
 install(TARGETS plainwrit_shared plainwrit_static EXPORT PlainwritTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library EXCLUDE_FROM_ALL
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library EXCLUDE_FROM_ALL
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library ${skip_in_plain_install}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library ${skip_in_plain_install}
           NAMELINK_COMPONENT development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development ${skip_in_plain_install})
 install(FILES ${library_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        COMPONENT development EXCLUDE_FROM_ALL)
+        COMPONENT development ${skip_in_plain_install})
 install(FILES doc/plainwrit.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-        COMPONENT development EXCLUDE_FROM_ALL)
+        COMPONENT development ${skip_in_plain_install})
 
 include(CMakePackageConfigHelpers)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Plainwrit)
 install(EXPORT PlainwritTargets NAMESPACE Plainwrit:: DESTINATION ${package_dir}
-        COMPONENT development EXCLUDE_FROM_ALL)
+        COMPONENT development ${skip_in_plain_install})
 configure_package_config_file(cmake/library/PlainwritConfig.cmake.in
   "${PROJECT_BINARY_DIR}/PlainwritConfig.cmake" INSTALL_DESTINATION ${package_dir})
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/PlainwritConfigVersion.cmake"
@@ -91,6 +112,6 @@ file(RELATIVE_PATH PLAINWRIT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgco
 configure_file(cmake/library/plainwrit.pc.in "${PROJECT_BINARY_DIR}/plainwrit.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/PlainwritConfig.cmake"
               "${PROJECT_BINARY_DIR}/PlainwritConfigVersion.cmake"
-        DESTINATION ${package_dir} COMPONENT development EXCLUDE_FROM_ALL)
+        DESTINATION ${package_dir} COMPONENT development ${skip_in_plain_install})
 install(FILES "${PROJECT_BINARY_DIR}/plainwrit.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT development EXCLUDE_FROM_ALL)
+        COMPONENT development ${skip_in_plain_install})

@@ -2,7 +2,10 @@ cmake_minimum_required(VERSION 3.25)
 # Installs the build into a scratch prefix, as a user would, and checks that
 # the tree is complete and that the installed program converts the installed
 # example exactly. Run with -DBUILD_DIR, -DPREFIX, -DSOURCE_DIR, -DPROGRAM_NAME
-# and the GNUInstallDirs directories BINDIR, MANDIR and DOCDIR.
+# and the GNUInstallDirs directories BINDIR, MANDIR, DOCDIR, LIBDIR and
+# INCLUDEDIR; with -DLIBRARY=1 (a build with the library) a plain install
+# must have put the library, its header, CMake package and plainwrit.pc in
+# place too.
 # LAUNCHER (a list joined with "|", from CMAKE_CROSSCOMPILING_EMULATOR) or the
 # environment's PLAINWRIT_EMULATOR is put in front of the program.
 set(launcher)
@@ -27,6 +30,16 @@ foreach(file "${program}" "${PREFIX}/${MANDIR}/man1/plainwrit.1" "${PREFIX}/${DO
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+if(LIBRARY)
+  foreach(file "${LIBDIR}/libplainwrit.so.1" "${LIBDIR}/libplainwrit.so" "${LIBDIR}/libplainwrit.a"
+               "${INCLUDEDIR}/plainwrit.h" "${INCLUDEDIR}/plainwrit_version.h"
+               "${LIBDIR}/pkgconfig/plainwrit.pc" "${LIBDIR}/cmake/Plainwrit/PlainwritConfig.cmake"
+               "${LIBDIR}/cmake/Plainwrit/PlainwritTargets.cmake" "${MANDIR}/man3/plainwrit.3")
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "a plain install lacks ${file}")
+    endif()
+  endforeach()
+endif()
 
 set(converted "${PREFIX}/converted.txt")
 execute_process(COMMAND ${launcher} "${program}" "${PREFIX}/${DOCDIR}/sample.html" "${converted}"

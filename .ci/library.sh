@@ -128,8 +128,8 @@ echo "library: exports, a plain install, C-only users through the CMake package 
 
 # The same C program against each Windows DLL: the 32-bit one, which the
 # .zip ships, under 32-bit Wine, and the 64-bit one under wine64, when those
-# builds are there. Its standard output is in text mode, which writes each LF
-# of the CR LF lines as CR LF once more; that CR is taken off before comparing.
+# builds are there. It writes its standard output in binary mode, so the
+# bytes compare as they are.
 for arch in i686 x86_64; do
   win=$PWD/build/windows-$arch
   loader=/usr/lib/wine/wine
@@ -139,8 +139,7 @@ for arch in i686 x86_64; do
   "$arch-w64-mingw32-gcc-posix" -std=c99 -Wall -Wextra -Werror -Iinclude -I"$win/include" \
     examples/convert.c "$win/libplainwrit.dll.a" -o "$scratch/$arch/convert.exe"
   cp "$win/plainwrit.dll" "$scratch/$arch/"
-  WINEDEBUG=-all "$loader" "$scratch/$arch/convert.exe" examples/sample.html |
-    sed 's/\r\r$/\r/' >"$scratch/$arch/wine.txt"
+  WINEDEBUG=-all "$loader" "$scratch/$arch/convert.exe" examples/sample.html >"$scratch/$arch/wine.txt"
   cmp "$scratch/$arch/wine.txt" examples/sample.txt
   echo "library: the C program against the $arch plainwrit.dll under $(basename "$loader") ok"
 done

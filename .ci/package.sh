@@ -21,7 +21,7 @@ cmake --workflow --preset deb >/dev/null
 # The libraries live in the architecture's own folder (lib/x86_64-linux-gnu).
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB)
+cpack --preset deb
 deb=$build/plainwrit_1.0_amd64.deb
 lib=$build/libplainwrit1_1.0_amd64.deb
 dev=$build/libplainwrit-dev_1.0_amd64.deb

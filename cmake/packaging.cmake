@@ -17,18 +17,19 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 if(WIN32)
   # One folder, as a Windows user unpacks it: the program, the texts with CR LF
-  # line ends (the manual page rendered as plain text) and the sample page
-  # with its output.
+  # line ends (a README for Windows users, both manual pages rendered as
+  # plain text, the library's example) and the sample page with its output.
   find_program(GROFF_PROGRAM groff)
   set(windows_texts)
-  foreach(text README.md:README.txt LICENSE:LICENSE.txt doc/plainwrit.1:MANUAL.txt)
+  foreach(text packaging/windows-readme.txt:README.txt LICENSE:LICENSE.txt doc/plainwrit.1:MANUAL.txt
+               doc/plainwrit.3:LIBRARY.txt examples/convert.c:convert.c)
     string(REPLACE ":" ";" text "${text}")
     list(GET text 0 source)
     list(GET text 1 target)
     set(render)
-    if(source MATCHES "\\.1$")
+    if(source MATCHES "\\.[13]$")
       if(NOT GROFF_PROGRAM)
-        message(WARNING "groff not found: the Windows package will lack MANUAL.txt")
+        message(WARNING "groff not found: the Windows package will lack ${target}")
         continue()
       endif()
       set(render "-DGROFF=${GROFF_PROGRAM}")

@@ -7,6 +7,10 @@
 #include <plainwrit.h>
 #include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char **argv) {
     FILE *in;
@@ -37,6 +41,11 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s\n", plainwrit_status_message(status));
         return plainwrit_exit_code(status);
     }
+#ifdef _WIN32
+    /* The bytes as they are: a text-mode stdout would write each LF of the
+       CR LF line ends as CR LF again. */
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     fwrite(written, 1, written_size, stdout);
     free(html);
     free(written);

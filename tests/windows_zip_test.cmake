@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Unpacks the Windows .zip as a user would and checks it: one folder holding
-# exactly the program, the library and the texts, a 32-bit Windows program, every text
-# with CR LF line ends only, the texts the same as their sources apart from
-# the line ends, the manual page as plain text, and the sample's output the
+# exactly the program, the library and the texts, a 32-bit Windows program,
+# every text with CR LF line ends only, the texts the same as their sources
+# apart from the line ends, the README for Windows users and both manual
+# pages as plain text of lines under 80 columns, every file named in the
+# README.txt and in the developers' README.md, and the sample's output the
 # program's exact output. Run with -DZIP=<package> -DFOLDER=<its one folder>
 # -DSOURCE_DIR=<source tree> -DSCRATCH=<empty folder to unpack into>.
 get_filename_component(ZIP "${ZIP}" ABSOLUTE)
@@ -15,7 +17,7 @@ if(NOT code EQUAL 0)
   message(FATAL_ERROR "could not unpack ${ZIP}")
 endif()
 
-set(texts LICENSE.txt MANUAL.txt README.txt sample.html sample.txt)
+set(texts LICENSE.txt LIBRARY.txt MANUAL.txt README.txt convert.c sample.html sample.txt)
 set(library libplainwrit.a libplainwrit.dll.a plainwrit.dll plainwrit.h plainwrit_version.h)
 set(expected ${texts} ${library} plainwrit.exe)
 list(TRANSFORM expected PREPEND "${FOLDER}/")
@@ -56,7 +58,8 @@ foreach(text IN LISTS texts)
 endforeach()
 
 # The texts are their sources; only the line ends differ.
-foreach(pair README.txt:README.md LICENSE.txt:LICENSE sample.html:examples/sample.html)
+foreach(pair README.txt:packaging/windows-readme.txt LICENSE.txt:LICENSE sample.html:examples/sample.html
+             convert.c:examples/convert.c)
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 text)
   list(GET pair 1 source)
@@ -72,11 +75,42 @@ if(NOT differs EQUAL 0)
   message(FATAL_ERROR "sample.txt is not the program's output, examples/sample.txt")
 endif()
 
-file(READ "${dir}/MANUAL.txt" manual)
-string(FIND "${manual}" "plainwrit - convert one HTML file into a plain-text file" name)
-string(FIND "${manual}" "${backspace}" overstrike)
-string(FIND "${manual}" "${escape}" terminal_escape)
-if(name EQUAL -1 OR NOT overstrike EQUAL -1 OR NOT terminal_escape EQUAL -1)
-  message(FATAL_ERROR "MANUAL.txt is not the manual page as plain text")
-endif()
+foreach(page "MANUAL.txt:plainwrit - convert one HTML file into a plain-text file"
+             "LIBRARY.txt:plainwrit_version - convert HTML")
+  string(REGEX MATCH "^[^:]+" text "${page}")
+  string(REGEX REPLACE "^[^:]+:" "" title "${page}")
+  file(READ "${dir}/${text}" manual)
+  string(FIND "${manual}" "${title}" name)
+  string(FIND "${manual}" "${backspace}" overstrike)
+  string(FIND "${manual}" "${escape}" terminal_escape)
+  if(name EQUAL -1 OR NOT overstrike EQUAL -1 OR NOT terminal_escape EQUAL -1)
+    message(FATAL_ERROR "${text} is not its manual page as plain text")
+  endif()
+endforeach()
+
+# What a Windows user reads fits an 80-column window (CR LF aside).
+string(REPEAT "[^\r\n]" 80 too_long)
+foreach(text README.txt MANUAL.txt LIBRARY.txt)
+  file(READ "${dir}/${text}" content)
+  string(REGEX MATCH "[^\r\n]*${too_long}[^\r\n]*" line "${content}")
+  if(NOT line STREQUAL "")
+    message(FATAL_ERROR "${text} has a line of 80 columns or more: ${line}")
+  endif()
+endforeach()
+
+# Each file of the folder is named, and so said what it is for, in the
+# README.txt, and listed in the developers' README.md.
+file(READ "${dir}/README.txt" windows_readme)
+file(READ "${SOURCE_DIR}/README.md" developers_readme)
+foreach(file IN LISTS found)
+  get_filename_component(name "${file}" NAME)
+  string(FIND "${windows_readme}" "\n    ${name} " in_readme_txt)
+  string(FIND "${developers_readme}" "`${name}`" in_readme_md)
+  if(NOT name STREQUAL "README.txt" AND in_readme_txt EQUAL -1)
+    message(FATAL_ERROR "README.txt does not list ${name}")
+  endif()
+  if(in_readme_md EQUAL -1)
+    message(FATAL_ERROR "README.md does not name ${name} among the .zip's files")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")

@@ -22,12 +22,18 @@ if ! "$python" -m build --no-isolation --outdir "$scratch/dist" . >"$scratch/bui
 fi
 sdists=("$scratch"/dist/plainwrit-*.tar.gz)
 wheels=("$scratch"/dist/plainwrit-*.whl)
-[ -f "${sdists[0]}" ] && [ -f "${wheels[0]}" ] || { echo "no sdist or no wheel was made" >&2; exit 1; }
+if [ ! -f "${sdists[0]}" ] || [ ! -f "${wheels[0]}" ]; then
+  echo "no sdist or no wheel was made" >&2
+  exit 1
+fi
 # The module's C++ source stays out of the wheel; the types go in.
 listing=$("$python" -c 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist(), sep="\n")' \
   "${wheels[0]}")
-grep -qx 'plainwrit/py.typed' <<<"$listing" && grep -qx 'plainwrit/_plainwrit.pyi' <<<"$listing" &&
-  ! grep -q '\.cpp$' <<<"$listing" || { echo "the wheel holds: $listing" >&2; exit 1; }
+if ! grep -qx 'plainwrit/py.typed' <<<"$listing" || ! grep -qx 'plainwrit/_plainwrit.pyi' <<<"$listing" ||
+  grep -q '\.cpp$' <<<"$listing"; then
+  echo "the wheel holds: $listing" >&2
+  exit 1
+fi
 
 # A fresh venv that sees Debian's setuptools, wheel and pytest.
 fresh_venv() {

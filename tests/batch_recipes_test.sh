@@ -72,31 +72,29 @@ posix() {
     [ "$(cat "$scratch/out")" = "3 failed, 1 truncated" ] || fail "folder.sh said: $(cat "$scratch/out" "$scratch/err")"
     same_lines "folder.sh's messages under $shell" "$(planted_messages "")" "$(cat "$scratch/err")"
     check_outputs "$scratch/$shell-folder"
-
   done
   # tree.sh: a tree, many files per process, several processes at once.
-  for shell in bash; do
-    plant "$scratch/$shell-tree/site/deep/er"
-    mkdir -p "$scratch/$shell-tree/site/many"
-    for n in $(seq 1 120); do cp "$sample" "$scratch/$shell-tree/site/many/page $n.html"; done
-    status=0
-    (cd "$scratch/$shell-tree" && "$shell" "$recipes/tree.sh" >../out 2>../err) || status=$?
-    [ "$status" -eq 1 ] || fail "tree.sh under $shell ended with $status, not 1"
-    [ "$(cat "$scratch/out")" = "3 failed, 1 truncated" ] || fail "tree.sh said: $(cat "$scratch/out")"
-    [ ! -s "$scratch/err" ] || fail "tree.sh wrote to standard error: $(cat "$scratch/err")"
-    same_lines "tree.sh's messages.log under $shell" "$(planted_messages site/deep/er/)" \
-      "$(cat "$scratch/$shell-tree/messages.log")"
-    check_outputs "$scratch/$shell-tree/site/deep/er"
-    for n in $(seq 1 120); do
-      cmp -s "$scratch/$shell-tree/site/many/page $n.txt" "$here/../examples/sample.txt" ||
-        fail "tree.sh did not convert page $n.html"
-    done
-    # Without failures it says so and succeeds.
-    mkdir -p "$scratch/$shell-clean/site"
-    cp "$sample" "$scratch/$shell-clean/site/only.html"
-    (cd "$scratch/$shell-clean" && "$shell" "$recipes/tree.sh" >../out) || fail "tree.sh failed on a clean tree"
-    [ "$(cat "$scratch/out")" = "0 failed, 0 truncated" ] || fail "tree.sh said: $(cat "$scratch/out")"
+  shell=bash
+  plant "$scratch/$shell-tree/site/deep/er"
+  mkdir -p "$scratch/$shell-tree/site/many"
+  for n in $(seq 1 120); do cp "$sample" "$scratch/$shell-tree/site/many/page $n.html"; done
+  status=0
+  (cd "$scratch/$shell-tree" && "$shell" "$recipes/tree.sh" >../out 2>../err) || status=$?
+  [ "$status" -eq 1 ] || fail "tree.sh under $shell ended with $status, not 1"
+  [ "$(cat "$scratch/out")" = "3 failed, 1 truncated" ] || fail "tree.sh said: $(cat "$scratch/out")"
+  [ ! -s "$scratch/err" ] || fail "tree.sh wrote to standard error: $(cat "$scratch/err")"
+  same_lines "tree.sh's messages.log under $shell" "$(planted_messages site/deep/er/)" \
+    "$(cat "$scratch/$shell-tree/messages.log")"
+  check_outputs "$scratch/$shell-tree/site/deep/er"
+  for n in $(seq 1 120); do
+    cmp -s "$scratch/$shell-tree/site/many/page $n.txt" "$here/../examples/sample.txt" ||
+      fail "tree.sh did not convert page $n.html"
   done
+  # Without failures it says so and succeeds.
+  mkdir -p "$scratch/$shell-clean/site"
+  cp "$sample" "$scratch/$shell-clean/site/only.html"
+  (cd "$scratch/$shell-clean" && "$shell" "$recipes/tree.sh" >../out) || fail "tree.sh failed on a clean tree"
+  [ "$(cat "$scratch/out")" = "0 failed, 0 truncated" ] || fail "tree.sh said: $(cat "$scratch/out")"
   echo "folder.sh under sh and bash, tree.sh under bash: ok"
 }
 
@@ -182,7 +180,7 @@ powershell_text() {
     case $name in _ | LASTEXITCODE | null | true | false) continue ;; esac
     assigned=$(grep -n -E "(^|[^\$])\\\$$name( =|\+\+| in )|foreach \(\\\$$name in" "$script" | head -n 1 | cut -d: -f1)
     used=$(grep -n -E "\\\$$name\b" "$script" | head -n 1 | cut -d: -f1)
-    [ -n "$assigned" ] && [ "$assigned" -le "$used" ] || fail "folder.ps1 reads \$$name before setting it"
+    if [ -z "$assigned" ] || [ "$assigned" -gt "$used" ]; then fail "folder.ps1 reads \$$name before setting it"; fi
   done < <(grep -o -E '\$[A-Za-z_][A-Za-z0-9_]*' "$script" | cut -c2- | sort -u)
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library from outside the tree: the shared library exports exactly the
-# names in .ci/exports.txt (a change of the interface must change that list),
-# then the release build is installed into a scratch prefix with a plain
+# names of the Debian symbols file (packaging/libplainwrit1.symbols: a change
+# of the interface must change that list) and holds none of the program's
+# own code (its console lines, its handling of failed writes), then the release build is installed into a scratch prefix with a plain
 # `cmake --install`, and examples/convert.c is built against it as C99 with
 # every warning an error, by C-only users: through the CMake package
 # (project(... C), the shared and the static library), through pkg-config
@@ -19,11 +20,17 @@ echo "== the library: exported names, and a C and a Python user of the installed
 build=$PWD/build/release
 so=$build/libplainwrit.so.1
 [ "$(readelf -d "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')" = libplainwrit.so.1 ]
-diff -u .ci/exports.txt <(nm -D --defined-only "$so" | awk '{print $3}' | sort)
+# The exported names, as the symbols file lists them.
+exports=$(sed -n 's/^ \([a-z_0-9]*\)@Base .*/\1/p' packaging/libplainwrit1.symbols | sort)
+diff -u <(echo "$exports") <(nm -D --defined-only "$so" | awk '{print $3}' | sort)
+if nm -C "$so" | grep -Ei 'writeConsoleLine|makeWriteFailuresReportable|sigaction|signal'; then
+  echo "the shared library carries the program's own code" >&2
+  exit 1
+fi
 # The static library's own global names, too, begin with plainwrit_ where
 # a user can call them.
 nm -g --defined-only "$build/libplainwrit.a" | awk '$2 == "T" {print $3}' | grep '^plainwrit_' | sort |
-  diff -u .ci/exports.txt -
+  diff -u <(echo "$exports") -
 
 scratch=$build/library-check
 rm -rf "$scratch" && mkdir -p "$scratch"

@@ -65,7 +65,8 @@ rm -rf "$scratch"
 # and nothing else.
 for dll in build/windows-i686/plainwrit.dll build/windows-x86_64/plainwrit.dll; do
   [ -f "$dll" ] || continue
-  diff -u <(sort .ci/exports.txt - <<<plainwrit_convert_file_w) \
+  diff -u <( (sed -n 's/^ \([a-z_0-9]*\)@Base .*/\1/p' packaging/libplainwrit1.symbols
+    echo plainwrit_convert_file_w) | sort) \
     <(objdump -p "$dll" | sed -n '/Ordinal\/Name Pointer/,/^$/p' | awk '/^\t\[/ {print $3}' | sort)
 done
 echo "$zip: $(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ' || true)ok"

@@ -22,8 +22,9 @@ for build in windows-i686 windows-x86_64; do
     echo "$exe has aligned wide vector moves" >&2
     status=1
   fi
-  # The program's own functions: those its code library and main define.
+  # The program's own functions: those its library, its own parts and main define.
   ours=$( ("$tools-nm" --defined-only "build/$build/libplainwrit_core.a"
+    "$tools-nm" --defined-only "build/$build/libplainwrit_program_parts.a"
     "$tools-nm" --defined-only "build/$build/CMakeFiles/plainwrit.dir/src/main.cpp.obj") 2>/dev/null |
     awk '$2 ~ /^[tT]$/ {print $3}' | sort -u)
   [ -n "$ours" ] || { echo "no symbols of the program's own code in $build" >&2; exit 1; }

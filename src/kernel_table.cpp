@@ -38,8 +38,9 @@ static_assert(kFastestFirst[std::size(kFastestFirst) - 1] == KernelLevel::kPorta
 
 // GCOVR_EXCL_BR_START: the other outcomes need a processor without these instructions
 const Kernels* findFastest() {
+    // The last, the portable level, is there whatever the others find.
     const auto* const found =
-        std::find_if(std::begin(kFastestFirst), std::end(kFastestFirst),
+        std::find_if(std::begin(kFastestFirst), std::end(kFastestFirst) - 1,
                      [](KernelLevel level) { return kernelsOf(level) != nullptr; });
     return kernelsOf(*found);
 }

@@ -14,7 +14,7 @@
     block_kernel::filterBlocksWith<x86::classifyWideMarks, x86::compactShufflePatched, true, \
                                    x86::nameTagsWide, x86::classifyVectors>
 #define LEVEL_REGISTERS x86::Avx2Registers
-#include "x86/level_functions.h"
+#include "x86/level_functions.inc"
 
 extern const Kernels x86::kAvx2Kernels = {
     KernelLevel::kAvx2, "avx2", x86::haveAvx2, levelBlocks, levelDecode, levelDeliver, levelExpand};

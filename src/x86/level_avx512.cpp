@@ -16,7 +16,7 @@
         block_pack::packThenPatch<x86::compactShuffle, x86::countBitsPopcnt>, true, \
         x86::nameTagsWidest, x86::classifyVectors>
 #define LEVEL_REGISTERS x86::Avx2Registers
-#include "x86/level_functions.h"
+#include "x86/level_functions.inc"
 
 extern const Kernels x86::kAvx512Kernels = {KernelLevel::kAvx512, "avx512",    x86::haveAvx512,
                                             levelBlocks,          levelDecode, levelDeliver,

@@ -16,7 +16,7 @@
                                    x86::nameTagsWidest, x86::classifyVectors>
 #define LEVEL_REGISTERS x86::Avx512Registers
 #define LEVEL_WRITE_REGISTERS x86::Avx2Registers
-#include "x86/level_functions.h"
+#include "x86/level_functions.inc"
 
 extern const Kernels x86::kAvx512CompressKernels = {KernelLevel::kAvx512Compress,
                                                     "avx512_compress",

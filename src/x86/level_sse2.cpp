@@ -12,7 +12,7 @@
         x86::classifyVectors,       \
         block_pack::packThenPatch<block_pack::compactRuns, byte_words::countBits>, false>
 #define LEVEL_REGISTERS x86::Sse2Registers
-#include "x86/level_functions.h"
+#include "x86/level_functions.inc"
 
 extern const Kernels x86::kSse2Kernels = {
     KernelLevel::kSse2, "sse2", x86::haveSse2, levelBlocks, levelDecode, levelDeliver, levelExpand};

@@ -11,7 +11,7 @@
         x86::classifyVectors,       \
         block_pack::packThenPatch<x86::compactShuffle, byte_words::countBits>, false>
 #define LEVEL_REGISTERS x86::Sse2Registers
-#include "x86/level_functions.h"
+#include "x86/level_functions.inc"
 
 extern const Kernels x86::kSsse3Kernels = {KernelLevel::kSsse3, "ssse3",     x86::haveSsse3,
                                            levelBlocks,         levelDecode, levelDeliver,

@@ -30,7 +30,10 @@ export SOURCE_DATE_EPOCH
   cmake --workflow --preset release >/dev/null
   cmake --workflow --preset deb >/dev/null
   (cd build/deb && cpack -G DEB >/dev/null)
-  cmake --workflow --preset windows-i686 >/dev/null
+  # The program and what the .zip holds; the tests, which the first build
+  # ran, are left out.
+  cmake --preset windows-i686 -DPLAINWRIT_BUILD_TESTS=OFF >/dev/null
+  cmake --build --preset windows-i686 >/dev/null
   (cd build/windows-i686 && cpack -G ZIP >/dev/null)
 )
 

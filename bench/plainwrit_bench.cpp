@@ -19,8 +19,8 @@
 #include "bench_inputs.h"
 #include "kernel_table.h"
 #include "markup_filter.h"
-#include "test_hooks.h"
 #include "pipeline/text_mode.h"
+#include "test_hooks.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "fuzz_check.h"
 #include "pipeline/run_in_pieces.h"
-#include "reference/plain_rules.h"
 #include "pipeline/text_mode.h"
+#include "reference/plain_rules.h"
 
 namespace {
 

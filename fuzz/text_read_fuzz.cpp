@@ -12,8 +12,8 @@
 #include "fuzz_check.h"
 #include "kernel_levels.h"
 #include "kernels/text_lanes.h"
-#include "reference/plain_rules.h"
 #include "pipeline/text_mode.h"
+#include "reference/plain_rules.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "kernel_levels.h"
 #include "markup_filter.h"
 #include "piece_feed.h"
+#include "pipeline/text_mode.h"
 #include "reference/plain_rules.h"
 #include "test_hooks.h"
-#include "pipeline/text_mode.h"
 
 namespace {
 

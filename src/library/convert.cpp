@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "markup_filter.h"
-#include "plainwrit.h"
 #include "pipeline/text_mode.h"
+#include "plainwrit.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // its arguments and reporting the outcome, which the program itself uses.
 // The outcome is returned as a status; nothing is printed.
 #include "pipeline/run_in_pieces.h"
+#include "pipeline/text_mode.h"
 #include "plainwrit.h"
 #include "platform/files.h"
-#include "pipeline/text_mode.h"
 
 #if defined(_WIN32)
 #include <cstdlib>

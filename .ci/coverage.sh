@@ -8,6 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The kernels written once are compiled into each level's unit, and an
+# inline function into each unit that calls it; the linker keeps one copy of
+# each. gcov marks a call's exception edge as such in the copy that runs but
+# not always in the copies the linker leaves out, where it then counts as a
+# branch never taken. The calls of those functions, which throw nothing,
+# are these lines; their other branches run in the kept copies.
+inline_copy_throw_edges='^\s*(BlockMasks m = classify\(base\);|const TagEffects effects =|for \(std::uint64_t found = Text::ampersands|if \(matchInRegister<|Text::put\(bytes, at, code\);|return Text::storeKept\(|write = decodeRegister<Text>|return decodeEntitiesFinish\(text, length, cursor, chosenKernels|addLettersWidest\(at, m\);)'
+
 # Counts from an earlier run would cover for code that no longer runs.
 if [ -d build/coverage ]; then find build/coverage -name '*.gcda' -delete; fi
 # The AVX-512 ways are built only where this processor can run them all; on
@@ -24,7 +32,8 @@ ctest --preset coverage
 report=build/coverage/coverage.json
 # Each gate reads its own build's counts only (gcovr would search the whole tree).
 gcovr --root . --filter 'src/' --object-directory build/coverage \
-  --exclude-unreachable-branches --exclude-throw-branches --json "$report" build/coverage
+  --exclude-unreachable-branches --exclude-throw-branches \
+  --exclude-branches-by-pattern "$inline_copy_throw_edges" --json "$report" build/coverage
 echo "== lines of src/"
 gcovr --add-tracefile "$report" --txt
 echo "== branches of src/"
@@ -40,16 +49,11 @@ if [ -d "$windows" ]; then find "$windows" -name '*.gcda' -delete; fi
 cmake --preset coverage-windows-i686 -DPLAINWRIT_AVX512=$avx512
 cmake --build --preset coverage-windows-i686
 WINEDEBUG=-all ctest --preset coverage-windows-i686
-# The one branch of this line is the call's exception edge, which MinGW's
-# gcov marks as such in the copy of the inline function that runs but not in
-# x86/level_avx512.cpp's copy, which the linker leaves out: unmarked, it would
-# count as a branch never taken.
-inline_copy_throw_edge='^\s*addLettersWidest\(at, m\);'
 report=$windows/coverage.json
 gcovr --root . --filter 'src/' --object-directory "$windows" \
   --gcov-executable i686-w64-mingw32-gcov-posix \
   --exclude-unreachable-branches --exclude-throw-branches \
-  --exclude-branches-by-pattern "$inline_copy_throw_edge" --json "$report" "$windows"
+  --exclude-branches-by-pattern "$inline_copy_throw_edges" --json "$report" "$windows"
 echo "== lines of src/, Windows"
 gcovr --add-tracefile "$report" --txt
 echo "== branches of src/, Windows"

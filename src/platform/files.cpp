@@ -86,11 +86,13 @@ FileHandle openInputFile(const wchar_t* path) {
     // Devices (NUL) and pipes answer no questions about their kind: they are
     // read like files, as on POSIX systems. Only a directory is refused.
     BY_HANDLE_FILE_INFORMATION info;
-    if (PLATFORM_FILE_INFORMATION(kCheckInput, handle, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {  // GCOVR_EXCL_BR_LINE: see above
+    const bool known = PLATFORM_FILE_INFORMATION(kCheckInput, handle, &info) != 0;
+    // GCOVR_EXCL_START: a directory opened this way, which neither Windows nor Wine does
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         PLATFORM_CLOSE_HANDLE(handle);
         return kNoFile;
     }
+    // GCOVR_EXCL_STOP
     return fromHandle(handle);
 }
 

@@ -91,9 +91,24 @@ protected:
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
+    // Runs the program with `args`. Under an emulator the program now and then
+    // does not start at all (Wine, on a loaded machine): exit code 1 and not a
+    // byte of output, which the program itself never gives, as it writes its
+    // banner first and has no exit code 1. Such a run is tried again.
+    Outcome run(const std::vector<std::string>& args, const std::string& workDir = "") const {
+        const bool emulated = !envOr("PLAINWRIT_EMULATOR", "").empty();
+        Outcome outcome = runOnce(args, workDir);
+        for (int again = 0; again < 2 && emulated && outcome.exitCode == 1 && outcome.out.empty() &&
+                            outcome.err.empty();
+             ++again) {
+            outcome = runOnce(args, workDir);
+        }
+        return outcome;
+    }
+
     // Runs the program with `args`, its console streams going to files, and
     // kills it if it takes longer than a run ever should.
-    Outcome run(const std::vector<std::string>& args, const std::string& workDir = "") const {
+    Outcome runOnce(const std::vector<std::string>& args, const std::string& workDir = "") const {
         const std::string program = envOr("PLAINWRIT_PROGRAM", PLAINWRIT_PROGRAM);
         const std::string emulator = envOr("PLAINWRIT_EMULATOR", "");
         std::vector<std::string> words;

@@ -29,19 +29,27 @@ cmake --preset coverage -DPLAINWRIT_AVX512=$avx512
 cmake --build --preset coverage
 ctest --preset coverage
 
-report=build/coverage/coverage.json
-# Each gate reads its own build's counts only (gcovr would search the whole tree).
-gcovr --root . --filter 'src/' --object-directory build/coverage \
-  --exclude-unreachable-branches --exclude-throw-branches \
-  --exclude-branches-by-pattern "$inline_copy_throw_edges" --json "$report" build/coverage
-echo "== lines of src/"
-gcovr --add-tracefile "$report" --txt
-echo "== branches of src/"
-gcovr --add-tracefile "$report" --txt --branches \
-  --fail-under-line 100 --fail-under-branch 100 || {
-  echo "coverage of src/ is below 100%: the 'Missing' column lists the lines" >&2
-  exit 1
+# The gate over one build's counts: `name` in the headings, `build` the
+# folder, then the options the build's gcov needs. Each gate reads its own
+# build's counts only (gcovr would search the whole tree).
+gate() {
+  local name=$1 build=$2
+  shift 2
+  local report=$build/coverage.json
+  gcovr --root . --filter 'src/' --object-directory "$build" "$@" \
+    --exclude-unreachable-branches --exclude-throw-branches \
+    --exclude-branches-by-pattern "$inline_copy_throw_edges" --json "$report" "$build"
+  echo "== lines of src/$name"
+  gcovr --add-tracefile "$report" --txt
+  echo "== branches of src/$name"
+  gcovr --add-tracefile "$report" --txt --branches \
+    --fail-under-line 100 --fail-under-branch 100 || {
+    echo "coverage of src/$name is below 100%: the 'Missing' column lists the lines" >&2
+    exit 1
+  }
 }
+
+gate "" build/coverage
 
 echo "== Windows (32-bit, under Wine): the same gate"
 windows=build/coverage-windows-i686
@@ -49,16 +57,4 @@ if [ -d "$windows" ]; then find "$windows" -name '*.gcda' -delete; fi
 cmake --preset coverage-windows-i686 -DPLAINWRIT_AVX512=$avx512
 cmake --build --preset coverage-windows-i686
 WINEDEBUG=-all ctest --preset coverage-windows-i686
-report=$windows/coverage.json
-gcovr --root . --filter 'src/' --object-directory "$windows" \
-  --gcov-executable i686-w64-mingw32-gcov-posix \
-  --exclude-unreachable-branches --exclude-throw-branches \
-  --exclude-branches-by-pattern "$inline_copy_throw_edges" --json "$report" "$windows"
-echo "== lines of src/, Windows"
-gcovr --add-tracefile "$report" --txt
-echo "== branches of src/, Windows"
-gcovr --add-tracefile "$report" --txt --branches \
-  --fail-under-line 100 --fail-under-branch 100 || {
-  echo "coverage of src/ in the Windows build is below 100%: the 'Missing' column lists the lines" >&2
-  exit 1
-}
+gate ", Windows" "$windows" --gcov-executable i686-w64-mingw32-gcov-posix

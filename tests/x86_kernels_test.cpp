@@ -62,6 +62,15 @@ void expectSame(const block_masks::BlockMasks& a, const block_masks::BlockMasks&
     EXPECT_EQ(a.letterD, b.letterD);
 }
 
+void expectSameMarks(const block_masks::BlockMasks& a, const block_masks::BlockMasks& b) {
+    EXPECT_EQ(a.control, b.control);
+    EXPECT_EQ(a.open, b.open);
+    EXPECT_EQ(a.close, b.close);
+    EXPECT_EQ(a.blank, b.blank);
+    EXPECT_EQ(a.digit, b.digit);
+    EXPECT_EQ(a.digitAfter, b.digitAfter);
+}
+
 TEST(X86Kernels, FlagExactlyTheRightBytes) {
     // The bytes at the edges of every class, and any byte at all.
     const unsigned char edges[] = {0x00, 0x01, 0x0F, 0x1F, 0x20, 0x21, '/',  '0',  '9', ':', ';',
@@ -80,21 +89,9 @@ TEST(X86Kernels, FlagExactlyTheRightBytes) {
         if (x86::haveSse2()) expectSame(x86::classifyVectors(block.data()), expected);
         // The marks only: these block loops take the names instead of the
         // letters.
-        if (x86::haveAvx2()) {
-            block_masks::BlockMasks wide = x86::classifyWideMarks(block.data());
-            EXPECT_EQ(wide.control, expected.control);
-            EXPECT_EQ(wide.open, expected.open);
-            EXPECT_EQ(wide.close, expected.close);
-            EXPECT_EQ(wide.blank, expected.blank);
-            EXPECT_EQ(wide.digit, expected.digit);
-            EXPECT_EQ(wide.digitAfter, expected.digitAfter);
-        }
+        if (x86::haveAvx2()) expectSameMarks(x86::classifyWideMarks(block.data()), expected);
 #if defined(PLAINWRIT_X86_AVX512)
-        if (x86::haveAvx512()) {
-            block_masks::BlockMasks widest = x86::classifyWidestMarks(block.data());
-            x86::addLettersWidest(block.data(), widest);
-            expectSame(widest, expected);
-        }
+        if (x86::haveAvx512()) expectSameMarks(x86::classifyWidestMarks(block.data()), expected);
 #endif
     }
 }
@@ -111,7 +108,7 @@ bool namedByTheTable(unsigned char first, unsigned char second) {
 // What the bytes after each offset name, byte by byte.
 block_masks::TagNames plainNames(const unsigned char* at) {
     block_masks::TagNames n{};
-    for (unsigned i = 0; i <= 60; ++i) {
+    for (unsigned i = 0; i < block_masks::kBlock; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         const unsigned char a = lower(at[i + 1]);
         const unsigned char b = lower(at[i + 2]);
@@ -123,13 +120,17 @@ block_masks::TagNames plainNames(const unsigned char* at) {
     return n;
 }
 
-// Offsets 0 to 60 count: a tag in the last three bytes goes to the next block.
-void expectSameNames(const block_masks::TagNames& a, const block_masks::TagNames& b) {
-    constexpr std::uint64_t kCounted = (std::uint64_t{1} << 61) - 1;
-    EXPECT_EQ(a.tr & kCounted, b.tr & kCounted);
-    EXPECT_EQ(a.brHrP & kCounted, b.brHrP & kCounted);
-    EXPECT_EQ(a.td & kCounted, b.td & kCounted);
-    EXPECT_EQ(a.lookAt & kCounted, b.lookAt & kCounted);
+// The offsets that count: the names by lookups reach every offset of the
+// block; from the letters, a tag in the last three bytes is looked at anyway.
+constexpr std::uint64_t kEveryOffset = ~std::uint64_t{0};
+constexpr std::uint64_t kBeforeLastThree = (std::uint64_t{1} << 61) - 1;
+
+void expectSameNames(const block_masks::TagNames& a, const block_masks::TagNames& b,
+                     std::uint64_t counted) {
+    EXPECT_EQ(a.tr & counted, b.tr & counted);
+    EXPECT_EQ(a.brHrP & counted, b.brHrP & counted);
+    EXPECT_EQ(a.td & counted, b.td & counted);
+    EXPECT_EQ(a.lookAt & counted, b.lookAt & counted);
 }
 
 TEST(X86Kernels, NameExactlyTheRightTags) {
@@ -149,11 +150,15 @@ TEST(X86Kernels, NameExactlyTheRightTags) {
         const block_masks::TagNames expected = plainNames(block.data());
         if (x86::haveSse2()) {
             expectSameNames(block_masks::namesFromLetters(x86::classifyVectors(block.data())),
-                            expected);
+                            expected, kBeforeLastThree);
         }
-        if (x86::haveAvx2()) expectSameNames(x86::nameTagsWide(block.data()), expected);
+        if (x86::haveAvx2()) {
+            expectSameNames(x86::nameTagsWide(block.data()), expected, kEveryOffset);
+        }
 #if defined(PLAINWRIT_X86_AVX512)
-        if (x86::haveAvx512()) expectSameNames(x86::nameTagsWidest(block.data()), expected);
+        if (x86::haveAvx512()) {
+            expectSameNames(x86::nameTagsWidest(block.data()), expected, kEveryOffset);
+        }
 #endif
     }
 }

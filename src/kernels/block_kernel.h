@@ -247,15 +247,9 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
         inTagAfter = inTagAfter && taken == ~std::uint64_t{0};
     } else if (spans.starts != 0) {
         const TagNames names = nameTags(base);
-        // The block up to a tag in its last three bytes, where the names do
-        // not reach (all of it when there is none); the tag then runs into
-        // no block, and the next one starts at its "<".
-        const std::uint64_t late = spans.starts & kLastThreeBytes;
-        taken = (late & (0 - late)) - 1;
-        const std::uint64_t starts = spans.starts & taken;
+        const std::uint64_t starts = spans.starts;
         // A tag the masks cannot decide: the block is the caller's, untouched.
         if ((starts & names.lookAt) != 0) return base;
-        inTagAfter = inTagAfter && late == 0;
         const std::uint64_t outsideTable = state.inTable ? 0 : ~std::uint64_t{0};
         lineFeeds = starts & (names.tr | (names.brHrP & outsideTable));
         tabs = starts & names.td;
@@ -279,13 +273,7 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
     // After a block cut short the next one starts at a "<", where this is not
     // asked.
     carry.digitLast = m.digit >> 63;
-    if constexpr (tagsByMasks) {
-        // `taken` is a run of bits from the lowest, so its count is how far
-        // the input goes on: no branch on whether the block was cut short,
-        // which a tag in the last bytes of a block makes at random. These
-        // paths all have the popcount instruction.
-        return base + __builtin_popcountll(taken);
-    }
+    if constexpr (tagsByMasks) return base + kBlock;
     return taken == ~std::uint64_t{0} ? base + kBlock : base + byte_words::lowestSetBit(~taken);
 }
 

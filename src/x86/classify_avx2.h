@@ -107,9 +107,11 @@ PLAINWRIT_TARGET_AVX2 inline block_masks::TagNames nameTagsWide(const unsigned c
     const std::uint64_t slash = bits32(low, 0) | bits32(high, 32);
     const std::uint64_t named =
         anyOf32(low, t->lookAt, t->lookAtTop, 0) | anyOf32(high, t->lookAt, t->lookAtTop, 32);
+    // After a "</" at the last offset, the name starts two bytes past the block.
+    const std::uint64_t namedNext = (named >> 1) | std::uint64_t{namedAt(at + 65)} << 63;
     return {oneBit64<kNameTrBit>(low, high),
             anyOf32(low, t->brHrP, t->brHrPTop, 0) | anyOf32(high, t->brHrP, t->brHrPTop, 32),
-            oneBit64<kNameTdBit>(low, high), named | (slash & (named >> 1))};
+            oneBit64<kNameTdBit>(low, high), named | (slash & namedNext)};
 }
 
 }  // namespace x86

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "kernels/block_masks.h"
+#include "x86/classify_avx2.h"
 #include "x86/compare_rows.h"
+#include "x86/name_tables.h"
 
 #if defined(PLAINWRIT_X86_AVX512)
 
@@ -42,26 +44,35 @@ PLAINWRIT_TARGET_AVX512 inline block_masks::BlockMasks classifyWidestMarks(
     return m;
 }
 
-PLAINWRIT_TARGET_AVX512 inline void addLettersWidest(const unsigned char* at,
-                                                     block_masks::BlockMasks& m) {
-    const CompareRows* rows = fromMemory(kCompareRows);
-    const __m512i v = _mm512_loadu_si512(at);
-    const __m512i folded = _mm512_or_si512(v, row64<0x20>(rows));
-    m.slash = equal64<'/'>(v, rows);
-    m.letterT = equal64<'t'>(folded, rows);
-    m.letterR = equal64<'r'>(folded, rows);
-    m.letterD = equal64<'d'>(folded, rows);
-    m.letterST = equal64<'s'>(folded, rows) | m.letterT;
-    m.letterBH = equal64<'b'>(folded, rows) | equal64<'h'>(folded, rows);
-    m.letterP = equal64<'p'>(folded, rows);
-    m.letterACDIR = equal64<'a'>(folded, rows) | equal64<'c'>(folded, rows) | m.letterD |
-                    equal64<'i'>(folded, rows) | m.letterR;
+// The 64-byte form of lookUp32: each 16-entry table repeated in every lane.
+PLAINWRIT_TARGET_AVX512 inline __m512i lookUp64(const unsigned char (&low)[32],
+                                                const unsigned char (&high)[32], __m512i bytes,
+                                                __m512i lowHalf) {
+    const __m512i lows = _mm512_and_si512(bytes, lowHalf);
+    const __m512i highs = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), lowHalf);
+    return _mm512_and_si512(_mm512_shuffle_epi8(_mm512_broadcast_i64x4(load32(low)), lows),
+                            _mm512_shuffle_epi8(_mm512_broadcast_i64x4(load32(high)), highs));
 }
 
+// Whether any bit of `set` is set in each byte.
+template <unsigned set>
+PLAINWRIT_TARGET_AVX512 inline std::uint64_t anyOf64(__m512i bits) {
+    return _mm512_test_epi8_mask(bits, _mm512_set1_epi8(static_cast<char>(set)));
+}
+
+// The names after each of the 64 offsets, by the tables of the AVX2
+// classification, each name's bits tested straight into its mask.
 PLAINWRIT_TARGET_AVX512 inline block_masks::TagNames nameTagsWidest(const unsigned char* at) {
-    block_masks::BlockMasks m{};
-    addLettersWidest(at, m);
-    return block_masks::namesFromLetters(m);
+    const NameTables* t = fromMemory(kNameTables);
+    const __m512i lowHalf = _mm512_broadcast_i64x4(load32(t->lowHalf));
+    const __m512i bits =
+        _mm512_and_si512(lookUp64(t->firstLow, t->firstHigh, _mm512_loadu_si512(at + 1), lowHalf),
+                         lookUp64(t->secondLow, t->secondHigh, _mm512_loadu_si512(at + 2), lowHalf));
+    const std::uint64_t named = anyOf64<kNameLookAt>(bits);
+    // After a "</" at the last offset, the name starts two bytes past the block.
+    const std::uint64_t namedNext = (named >> 1) | std::uint64_t{namedAt(at + 65)} << 63;
+    return {anyOf64<1U << kNameTrBit>(bits), anyOf64<kNameBrHrP>(bits), anyOf64<1U << kNameTdBit>(bits),
+            named | (_mm512_movepi8_mask(bits) & namedNext)};
 }
 
 }  // namespace x86

@@ -99,6 +99,16 @@ constexpr bool nameTablesAreExact() {
            kNameLookAt + kNameTables.lookAtTop[0] < 0x100;
 }
 static_assert(((kNameBrHrP | kNameLookAt) & 0x80U) == 0, "the top bit is the slash's alone");
+
+// Whether the two bytes at `at` begin a name only the tag table can tell
+// apart, by the same tables: for the name after a "</" in the last byte of a
+// block, whose bytes the block's lookups do not reach.
+inline bool namedAt(const unsigned char* at) {
+    const NameTables& t = kNameTables;
+    const unsigned first = t.firstLow[at[0] & 15U] & t.firstHigh[at[0] >> 4];
+    const unsigned second = t.secondLow[at[1] & 15U] & t.secondHigh[at[1] >> 4];
+    return (first & second & kNameLookAt) != 0;
+}
 static_assert(nameTablesAreExact(),
               "a name test is not a set of low halves with a set of high halves");
 

@@ -1,15 +1,16 @@
-// SSSE3: as SSE2, with the filter's blocks packed by byte shuffles.
+// SSSE3: the filter's blocks with their tags named by table lookups and
+// their kept bytes packed by byte shuffles, sixteen bytes at a time.
 #include "kernel_rows.h"
 #include "x86/classify_sse2.h"
+#include "x86/classify_ssse3.h"
 #include "x86/pack.h"
 
 #if defined(PLAINWRIT_X86_KERNELS)
 
 #define LEVEL_TARGET PLAINWRIT_TARGET_SSSE3
-#define LEVEL_BLOCK_LOOP            \
-    block_kernel::filterBlocksWith< \
-        x86::classifyVectors,       \
-        block_pack::packThenPatch<x86::compactShuffle, byte_words::countBits>, false>
+#define LEVEL_BLOCK_LOOP                                                                  \
+    block_kernel::filterBlocksWith<x86::classifyVectorMarks, x86::compactShufflePatched16, \
+                                   true, x86::nameTagsVectors, x86::classifyVectors>
 #define LEVEL_REGISTERS x86::Sse2Registers
 #include "x86/level_functions.inc"
 

@@ -79,6 +79,50 @@ PLAINWRIT_TARGET_SSSE3 inline unsigned char* compactShuffle(const unsigned char*
     return compact16(block + 48, static_cast<unsigned>(keep >> 48), out);
 }
 
+// Each bit of `bits` as a byte of all ones or all zeros: each of its two
+// bytes goes to eight bytes, and each of those tests its own bit.
+PLAINWRIT_TARGET_SSSE3 inline __m128i expandBits16(unsigned bits) {
+    const __m128i repeated =
+        _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)),
+                         _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    const __m128i bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
+    return _mm_cmpeq_epi8(_mm_and_si128(repeated, bit), bit);
+}
+
+// Sixteen bytes with a line feed in place of each byte of `appended`, a tab
+// where `tabs` has it too, packed by `keep`.
+PLAINWRIT_TARGET_SSSE3 inline unsigned char* compact16Patched(const unsigned char* at,
+                                                              unsigned keep, unsigned appended,
+                                                              unsigned tabs, unsigned char* out) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // '\n' less one is '\t'; no blend instruction before SSE4.1. No branch
+    // on whether there is a tag: a part of a block holds one at random.
+    const __m128i fill = _mm_add_epi8(_mm_set1_epi8('\n'), expandBits16(tabs));
+    const __m128i where = expandBits16(appended);
+    return compact16(_mm_or_si128(_mm_and_si128(where, fill), _mm_andnot_si128(where, bytes)),
+                     keep, out);
+}
+
+// The SSSE3 form of compactShufflePatched: the line feeds and tabs put in
+// before the packing, sixteen bytes at a time.
+PLAINWRIT_TARGET_SSSE3 inline unsigned char* compactShufflePatched16(const unsigned char* block,
+                                                                    std::uint64_t keep,
+                                                                    std::uint64_t lineFeeds,
+                                                                    std::uint64_t tabs,
+                                                                    unsigned char* out) {
+    const std::uint64_t appended = lineFeeds | tabs;
+    if ((keep & ~appended) == ~std::uint64_t{0}) {
+        std::memcpy(out, block, block_masks::kBlock);
+        return out + block_masks::kBlock;
+    }
+    for (unsigned shift = 0; shift < block_masks::kBlock; shift += 16) {
+        out = compact16Patched(block + shift, static_cast<unsigned>(keep >> shift & 0xFFFFU),
+                               static_cast<unsigned>(appended >> shift & 0xFFFFU),
+                               static_cast<unsigned>(tabs >> shift & 0xFFFFU), out);
+    }
+    return out;
+}
+
 // Each bit of `bits` as a byte of all ones or all zeros: each byte of the
 // word goes to eight bytes, and each of those tests its own bit.
 PLAINWRIT_TARGET_AVX2 inline __m256i expandBits32(std::uint32_t bits) {

@@ -68,8 +68,8 @@ PLAINWRIT_TARGET_AVX2 inline __m256i load32(const unsigned char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-PLAINWRIT_TARGET_AVX2 inline __m256i lookUp32(const unsigned char (&low)[32],
-                                              const unsigned char (&high)[32], __m256i bytes,
+PLAINWRIT_TARGET_AVX2 inline __m256i lookUp32(const unsigned char (&low)[64],
+                                              const unsigned char (&high)[64], __m256i bytes,
                                               __m256i lowHalf) {
     const __m256i lows = _mm256_and_si256(bytes, lowHalf);
     const __m256i highs = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowHalf);
@@ -78,8 +78,8 @@ PLAINWRIT_TARGET_AVX2 inline __m256i lookUp32(const unsigned char (&low)[32],
 }
 
 // Whether any of the bits of `set` is set in each byte, into the top bit.
-PLAINWRIT_TARGET_AVX2 inline std::uint64_t anyOf32(__m256i bits, const unsigned char (&set)[32],
-                                                   const unsigned char (&top)[32], unsigned shift) {
+PLAINWRIT_TARGET_AVX2 inline std::uint64_t anyOf32(__m256i bits, const unsigned char (&set)[64],
+                                                   const unsigned char (&top)[64], unsigned shift) {
     return bits32(_mm256_add_epi8(_mm256_and_si256(bits, load32(set)), load32(top)), shift);
 }
 

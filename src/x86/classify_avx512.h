@@ -44,14 +44,14 @@ PLAINWRIT_TARGET_AVX512 inline block_masks::BlockMasks classifyWidestMarks(
     return m;
 }
 
-// The 64-byte form of lookUp32: each 16-entry table repeated in every lane.
-PLAINWRIT_TARGET_AVX512 inline __m512i lookUp64(const unsigned char (&low)[32],
-                                                const unsigned char (&high)[32], __m512i bytes,
+// The 64-byte form of lookUp32.
+PLAINWRIT_TARGET_AVX512 inline __m512i lookUp64(const unsigned char (&low)[64],
+                                                const unsigned char (&high)[64], __m512i bytes,
                                                 __m512i lowHalf) {
     const __m512i lows = _mm512_and_si512(bytes, lowHalf);
     const __m512i highs = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), lowHalf);
-    return _mm512_and_si512(_mm512_shuffle_epi8(_mm512_broadcast_i64x4(load32(low)), lows),
-                            _mm512_shuffle_epi8(_mm512_broadcast_i64x4(load32(high)), highs));
+    return _mm512_and_si512(_mm512_shuffle_epi8(_mm512_loadu_si512(low), lows),
+                            _mm512_shuffle_epi8(_mm512_loadu_si512(high), highs));
 }
 
 // Whether any bit of `set` is set in each byte.
@@ -64,7 +64,7 @@ PLAINWRIT_TARGET_AVX512 inline std::uint64_t anyOf64(__m512i bits) {
 // classification, each name's bits tested straight into its mask.
 PLAINWRIT_TARGET_AVX512 inline block_masks::TagNames nameTagsWidest(const unsigned char* at) {
     const NameTables* t = fromMemory(kNameTables);
-    const __m512i lowHalf = _mm512_broadcast_i64x4(load32(t->lowHalf));
+    const __m512i lowHalf = _mm512_loadu_si512(t->lowHalf);
     const __m512i bits =
         _mm512_and_si512(lookUp64(t->firstLow, t->firstHigh, _mm512_loadu_si512(at + 1), lowHalf),
                          lookUp64(t->secondLow, t->secondHigh, _mm512_loadu_si512(at + 2), lowHalf));

@@ -17,8 +17,8 @@
 
 namespace x86 {
 
-PLAINWRIT_TARGET_SSSE3 inline __m128i lookUp16(const unsigned char (&low)[32],
-                                               const unsigned char (&high)[32], __m128i bytes,
+PLAINWRIT_TARGET_SSSE3 inline __m128i lookUp16(const unsigned char (&low)[64],
+                                               const unsigned char (&high)[64], __m128i bytes,
                                                __m128i lowHalf) {
     const __m128i lows = _mm_and_si128(bytes, lowHalf);
     const __m128i highs = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowHalf);

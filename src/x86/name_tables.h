@@ -1,6 +1,6 @@
-// The tables by which the AVX2 classification tells, for each offset of a
-// block, which tag name the bytes after it begin: two 16-entry lookups per
-// byte, one by its low four bits and one by its high four.
+// The tables by which the SSSE3, AVX2 and AVX-512 levels tell, for each
+// offset of a block, which tag name the bytes after it begin: two 16-entry
+// lookups per byte, one by its low four bits and one by its high four.
 #ifndef PLAINWRIT_X86_NAME_TABLES_H
 #define PLAINWRIT_X86_NAME_TABLES_H
 
@@ -29,17 +29,19 @@ constexpr unsigned kNameTdBit = 2;
 constexpr unsigned kNameBrHrP = 0x02 | 0x40;
 constexpr unsigned kNameLookAt = 0x08 | 0x10 | 0x20;
 
-struct alignas(32) NameTables {
-    unsigned char firstLow[32];
-    unsigned char firstHigh[32];
-    unsigned char secondLow[32];
-    unsigned char secondHigh[32];
+// Each row is as wide as the widest register, as the lookup instruction
+// takes its table per 16-byte lane; narrower ones read its start.
+struct alignas(64) NameTables {
+    unsigned char firstLow[64];
+    unsigned char firstHigh[64];
+    unsigned char secondLow[64];
+    unsigned char secondHigh[64];
     // Constants, as rows for the same reason as kCompareRows.
-    unsigned char lowHalf[32];    // 0x0F
-    unsigned char brHrP[32];      // kNameBrHrP
-    unsigned char brHrPTop[32];   // what sets the top bit of any byte of kNameBrHrP
-    unsigned char lookAt[32];     // kNameLookAt
-    unsigned char lookAtTop[32];  // and the same for it
+    unsigned char lowHalf[64];    // 0x0F
+    unsigned char brHrP[64];      // kNameBrHrP
+    unsigned char brHrPTop[64];   // what sets the top bit of any byte of kNameBrHrP
+    unsigned char lookAt[64];     // kNameLookAt
+    unsigned char lookAtTop[64];  // and the same for it
 };
 
 // Whether `c` is in `set`, either case; any byte is in the empty set.
@@ -47,13 +49,12 @@ constexpr bool inSet(unsigned char c, const char* set) {
     return *set == '\0' || byte_words::isOneOf(byte_words::foldAscii(c), set);
 }
 
-// Each of the 16 entries repeated in both halves of 32, as the lookup
-// instruction takes its table per 16-byte lane.
-constexpr void markHalves(unsigned char (&low)[32], unsigned char (&high)[32], const char* set,
+// Each of the 16 entries repeated in every 16-byte lane.
+constexpr void markHalves(unsigned char (&low)[64], unsigned char (&high)[64], const char* set,
                           unsigned char bit) {
     for (unsigned b = 0; b < 256; ++b) {
         if (!inSet(static_cast<unsigned char>(b), set)) continue;
-        for (unsigned lane = 0; lane < 32; lane += 16) {
+        for (unsigned lane = 0; lane < 64; lane += 16) {
             low[lane + (b & 15U)] |= bit;
             high[lane + (b >> 4)] |= bit;
         }

@@ -178,12 +178,14 @@ struct TagEffects {
     std::uint64_t taken;      // the bytes of the block that are the block's, not the caller's
 };
 
-// The tags that may have an effect, one by one, in order. Where a script
-// starts, `taken` ends after its start tag, which then runs into no block.
+// The tags of `candidates` (those that may have an effect), one by one, in
+// order. Where a script starts, `taken` ends after its start tag, which then
+// runs into no block.
 inline TagEffects lookAtEachTag(const unsigned char* base, const unsigned char* end,
-                                const BlockMasks& m, std::uint64_t starts, FilterState& state) {
+                                const BlockMasks& m, std::uint64_t candidates,
+                                FilterState& state) {
     TagEffects effects{0, 0, ~std::uint64_t{0}};
-    for (std::uint64_t tags = effectCandidates(m, starts); tags != 0; tags &= tags - 1) {
+    for (std::uint64_t tags = candidates; tags != 0; tags &= tags - 1) {
         const std::size_t at = byte_words::lowestSetBit(tags);
         const unsigned char effect = applyTagEffectsWithin(base + at, end, state);
         const std::uint64_t tag = tags & (0 - tags);
@@ -214,9 +216,8 @@ using NameTags = TagNames (*)(const unsigned char*);
 
 // `tagsByMasks` decides the short effect tags by masks; `classify` then
 // gives only the marks, and `nameTags` the names for blocks that hold a tag.
-// Where the classification costs more than the tag loop it saves (the
-// 16-byte and the word-wide ways), `classify` gives the letters too and the
-// tags are looked at one by one.
+// Without it the tags are looked at one by one: those the names give where
+// there are names, otherwise those the letters from `classify` give.
 //
 // Where tags are decided by masks, a block with a tag they cannot decide
 // (one that may change the script or table state, or append a byte after a
@@ -240,7 +241,14 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
     std::uint64_t tabs = 0;       // and a tab
     std::uint64_t taken = ~std::uint64_t{0};
     if constexpr (!tagsByMasks) {
-        const TagEffects effects = lookAtEachTag(base, end, m, spans.starts, state);
+        std::uint64_t candidates = 0;
+        if constexpr (nameTags != nullptr) {
+            const TagNames names = nameTags(base);
+            candidates = spans.starts & (names.tr | names.brHrP | names.td | names.lookAt);
+        } else {
+            candidates = effectCandidates(m, spans.starts);
+        }
+        const TagEffects effects = lookAtEachTag(base, end, m, candidates, state);
         lineFeeds = effects.lineFeeds;
         tabs = effects.tabs;
         taken = effects.taken;
@@ -287,27 +295,28 @@ struct BlockStep {
 };
 
 // A block whose tags the masks cannot all decide: each tag that may have an
-// effect looked at one by one, out of line, with the full classification
-// `classifyAll` and the portable packing. Few blocks need it: those with a
-// script, a table or a title tag, or a longer name that begins like one.
-template <Classify classifyAll>
-__attribute__((noinline, flatten)) BlockStep filterBlockTagByTag(BlockStep step,
-                                                                 const unsigned char* end) {
-    step.at = filterBlock<classifyAll,
-                          block_pack::packThenPatch<block_pack::compactRuns, byte_words::countBits>,
-                          false>(step.at, end, step.out, step.carry, step.state);
+// effect looked at one by one. Few blocks need it: those with a script, a
+// table or a title tag, or a longer name that begins like one. Each level
+// builds it out of line, with its own instructions (x86/level_functions.inc),
+// so that the loop around the common blocks keeps its registers.
+template <Classify classify, Pack pack, NameTags nameTags>
+inline BlockStep filterBlockTagByTag(BlockStep step, const unsigned char* end) {
+    step.at = filterBlock<classify, pack, false, nameTags>(step.at, end, step.out, step.carry,
+                                                           step.state);
     return step;
 }
+
+using TagByTag = BlockStep (*)(BlockStep, const unsigned char*);
 
 // A block at a time, until a script starts, the input reaches
 // state.pauseAt, or the end is near; there is a block's reach of input at
 // `in` to start with. `digitBefore`
 // tells whether the input byte before `in` is a digit. Nothing but tag bytes
 // is written while atStart holds, so out[-1] is only read after a text byte.
-// `classifyAll` gives every mask, for the blocks whose tags are looked at one
-// by one.
+// Where tags are decided by masks, `tagByTag` takes the blocks they cannot
+// decide.
 template <Classify classify, Pack pack, bool tagsByMasks, NameTags nameTags = nullptr,
-          Classify classifyAll = classify>
+          TagByTag tagByTag = nullptr>
 inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
                              unsigned char*& out, FilterState& state, bool digitBefore) {
     BlockCarry carry{false, state.atStart || isWrittenWhitespace(out[-1]) ? 1U : 0U,
@@ -327,8 +336,7 @@ inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
             filterBlock<classify, pack, tagsByMasks, nameTags>(at, end, to, carry, local);
         if constexpr (tagsByMasks) {
             if (next == at) {
-                const BlockStep step =
-                    filterBlockTagByTag<classifyAll>({at, to, carry, local}, end);
+                const BlockStep step = tagByTag({at, to, carry, local}, end);
                 at = step.at;
                 to = step.out;
                 carry = step.carry;

@@ -10,9 +10,9 @@
 #if defined(PLAINWRIT_X86_KERNELS)
 
 #define LEVEL_TARGET PLAINWRIT_TARGET_AVX2
-#define LEVEL_BLOCK_LOOP                                                                     \
-    block_kernel::filterBlocksWith<x86::classifyWideMarks, x86::compactShufflePatched, true, \
-                                   x86::nameTagsWide, x86::classifyVectors>
+#define LEVEL_CLASSIFY x86::classifyWideMarks
+#define LEVEL_PACK x86::compactShufflePatched
+#define LEVEL_NAME_TAGS x86::nameTagsWide
 #define LEVEL_REGISTERS x86::Avx2Registers
 #include "x86/level_functions.inc"
 

@@ -1,6 +1,6 @@
 // AVX-512 (byte instructions) without its compress instruction: the filter's
 // blocks classified whole, their short tags decided by masks, their kept
-// bytes packed by shuffles; the decoder and the text-mode passes as at AVX2,
+// bytes packed by shuffles as at AVX2; the decoder and the text-mode passes as at AVX2,
 // which measure no faster here with wider registers.
 #include "kernel_rows.h"
 #include "x86/classify_avx512.h"
@@ -10,11 +10,9 @@
 #if defined(PLAINWRIT_X86_AVX512)
 
 #define LEVEL_TARGET PLAINWRIT_TARGET_AVX512
-#define LEVEL_BLOCK_LOOP                                                            \
-    block_kernel::filterBlocksWith<                                                 \
-        x86::classifyWidestMarks,                                                   \
-        block_pack::packThenPatch<x86::compactShuffle, x86::countBitsPopcnt>, true, \
-        x86::nameTagsWidest, x86::classifyVectors>
+#define LEVEL_CLASSIFY x86::classifyWidestMarks
+#define LEVEL_PACK x86::compactShufflePatched
+#define LEVEL_NAME_TAGS x86::nameTagsWidest
 #define LEVEL_REGISTERS x86::Avx2Registers
 #include "x86/level_functions.inc"
 

@@ -11,9 +11,9 @@
 #if defined(PLAINWRIT_X86_AVX512)
 
 #define LEVEL_TARGET PLAINWRIT_TARGET_AVX512_COMPRESS
-#define LEVEL_BLOCK_LOOP                                                                        \
-    block_kernel::filterBlocksWith<x86::classifyWidestMarks, x86::compactCompressPatched, true, \
-                                   x86::nameTagsWidest, x86::classifyVectors>
+#define LEVEL_CLASSIFY x86::classifyWidestMarks
+#define LEVEL_PACK x86::compactCompressPatched
+#define LEVEL_NAME_TAGS x86::nameTagsWidest
 #define LEVEL_REGISTERS x86::Avx512Registers
 #define LEVEL_WRITE_REGISTERS x86::Avx2Registers
 #include "x86/level_functions.inc"

@@ -7,10 +7,8 @@
 #if defined(PLAINWRIT_X86_KERNELS)
 
 #define LEVEL_TARGET PLAINWRIT_TARGET_SSE2
-#define LEVEL_BLOCK_LOOP            \
-    block_kernel::filterBlocksWith< \
-        x86::classifyVectors,       \
-        block_pack::packThenPatch<block_pack::compactRuns, byte_words::countBits>, false>
+#define LEVEL_CLASSIFY x86::classifyVectors
+#define LEVEL_PACK block_pack::packThenPatch<block_pack::compactRuns, byte_words::countBits>
 #define LEVEL_REGISTERS x86::Sse2Registers
 #include "x86/level_functions.inc"
 

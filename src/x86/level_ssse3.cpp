@@ -8,9 +8,9 @@
 #if defined(PLAINWRIT_X86_KERNELS)
 
 #define LEVEL_TARGET PLAINWRIT_TARGET_SSSE3
-#define LEVEL_BLOCK_LOOP                                                                  \
-    block_kernel::filterBlocksWith<x86::classifyVectorMarks, x86::compactShufflePatched16, \
-                                   true, x86::nameTagsVectors, x86::classifyVectors>
+#define LEVEL_CLASSIFY x86::classifyVectorMarks
+#define LEVEL_PACK x86::compactShufflePatched16
+#define LEVEL_NAME_TAGS x86::nameTagsVectors
 #define LEVEL_REGISTERS x86::Sse2Registers
 #include "x86/level_functions.inc"
 

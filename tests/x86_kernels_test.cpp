@@ -196,7 +196,6 @@ TEST(X86Kernels, PackExactlyTheKeptBytes) {
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << keep;
             };
         check(block_pack::compactRuns);
-        if (x86::haveSsse3()) check(x86::compactShuffle);
     }
 }
 
@@ -206,12 +205,13 @@ TEST(X86Kernels, PackExactlyTheKeptBytes) {
 TEST(X86Kernels, PatchThePackedBytes) {
     using Packing = unsigned char* (*)(const unsigned char*, std::uint64_t, std::uint64_t,
                                        std::uint64_t, unsigned char*);
-    std::vector<Packing> packings;
+    std::vector<Packing> packings = {
+        block_pack::packThenPatch<block_pack::compactRuns, byte_words::countBits>};
+    if (x86::haveSsse3()) packings.push_back(x86::compactShufflePatched16);
     if (x86::haveAvx2()) packings.push_back(x86::compactShufflePatched);
 #if defined(PLAINWRIT_X86_AVX512)
     if (x86::haveAvx512Compress()) packings.push_back(x86::compactCompressPatched);
 #endif
-    if (packings.empty()) GTEST_SKIP() << "not on this processor";
     std::vector<unsigned char> block(block_pack::kRoom);
     for (unsigned i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(0x80 + i);
     std::mt19937_64 random(13);

@@ -1,10 +1,12 @@
 // Packing a block's kept bytes with x86 instructions, bit i of `keep` for
 // the byte at offset i, in order, to `out`, with the same bytes as the
 // portable packing (kernels/block_pack.h, whose room they keep to):
-//   compactShuffle - SSSE3 byte shuffles picked from a table, one per eight
-//                    bytes;
+//   compactShufflePatched16 - SSSE3 byte shuffles picked from a table, one
+//                    per eight bytes, with a tag's line feed or tab put in
+//                    first;
 //   compactShufflePatched - the same shuffles for a caller compiled for
-//                    AVX2, with a tag's line feed or tab put in first;
+//                    AVX2, with the line feeds and tabs put in 32 bytes at
+//                    a time;
 //   compactCompressPatched - AVX-512 VBMI2: the whole block in one compress
 //                    instruction, with a tag's line feed or tab put in first.
 #ifndef PLAINWRIT_X86_PACK_H
@@ -66,19 +68,6 @@ PLAINWRIT_TARGET_SSSE3 inline unsigned char* compact16(const unsigned char* at, 
     return compact16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), keep, out);
 }
 
-PLAINWRIT_TARGET_SSSE3 inline unsigned char* compactShuffle(const unsigned char* block,
-                                                            std::uint64_t keep,
-                                                            unsigned char* out) {
-    if (keep == ~std::uint64_t{0}) {
-        std::memcpy(out, block, block_masks::kBlock);
-        return out + block_masks::kBlock;
-    }
-    out = compact16(block, static_cast<unsigned>(keep & 0xFFFFU), out);
-    out = compact16(block + 16, static_cast<unsigned>(keep >> 16 & 0xFFFFU), out);
-    out = compact16(block + 32, static_cast<unsigned>(keep >> 32 & 0xFFFFU), out);
-    return compact16(block + 48, static_cast<unsigned>(keep >> 48), out);
-}
-
 // Each bit of `bits` as a byte of all ones or all zeros: each of its two
 // bytes goes to eight bytes, and each of those tests its own bit.
 PLAINWRIT_TARGET_SSSE3 inline __m128i expandBits16(unsigned bits) {
@@ -103,8 +92,10 @@ PLAINWRIT_TARGET_SSSE3 inline unsigned char* compact16Patched(const unsigned cha
                      keep, out);
 }
 
-// The SSSE3 form of compactShufflePatched: the line feeds and tabs put in
-// before the packing, sixteen bytes at a time.
+// The kept bytes of a block with a tag's line feed or tab put in first, in
+// the registers: no loop and no branch per tag, where patching the output
+// after the packing takes a branch that the tags of ordinary text make at
+// random. `lineFeeds` and `tabs` lie within `keep`.
 PLAINWRIT_TARGET_SSSE3 inline unsigned char* compactShufflePatched16(const unsigned char* block,
                                                                     std::uint64_t keep,
                                                                     std::uint64_t lineFeeds,
@@ -142,10 +133,7 @@ PLAINWRIT_TARGET_AVX2 inline __m256i patch32(__m256i bytes, std::uint32_t append
     return _mm256_blendv_epi8(bytes, fill, expandBits32(appended));
 }
 
-// The same with a tag's line feed or tab put in first, in the registers, as
-// compactCompressPatched does: no loop and no branch per tag, where patching
-// the output after the packing takes a branch that the tags of ordinary text
-// make at random. `lineFeeds` and `tabs` lie within `keep`.
+// The same with the line feeds and tabs put in 32 bytes at a time.
 PLAINWRIT_TARGET_AVX2 inline unsigned char* compactShufflePatched(const unsigned char* block,
                                                                   std::uint64_t keep,
                                                                   std::uint64_t lineFeeds,
@@ -153,7 +141,7 @@ PLAINWRIT_TARGET_AVX2 inline unsigned char* compactShufflePatched(const unsigned
                                                                   unsigned char* out) {
     const std::uint64_t appended = lineFeeds | tabs;
     if ((keep & ~appended) == ~std::uint64_t{0}) {
-        // Text with no tag, as compactShuffle takes it.
+        // Text with no tag.
         std::memcpy(out, block, block_masks::kBlock);
         return out + block_masks::kBlock;
     }
@@ -168,10 +156,6 @@ PLAINWRIT_TARGET_AVX2 inline unsigned char* compactShufflePatched(const unsigned
                     out);
     out = compact16(_mm256_castsi256_si128(high), static_cast<unsigned>(keep >> 32 & 0xFFFFU), out);
     return compact16(_mm256_extracti128_si256(high, 1), static_cast<unsigned>(keep >> 48), out);
-}
-
-PLAINWRIT_TARGET_AVX2 inline std::size_t countBitsPopcnt(std::uint64_t bits) {
-    return static_cast<std::size_t>(__builtin_popcountll(bits));
 }
 
 #if defined(PLAINWRIT_X86_AVX512)

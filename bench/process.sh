@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Times the whole program against cp of the same file, in the same run, on
-# the generated page at the read limit (3 MiB) and at 100 KiB, and shows its
-# peak resident memory and page faults. Beside them, the floor: a program
-# that only reads the input and writes as many bytes as the output holds,
-# through its own memory as the program must (cp copies inside the system).
+# Times the whole program against the floor, in the same run, on the
+# generated page at the read limit (3 MiB) and at 100 KiB, and shows its peak
+# resident memory and page faults. The floor is a program that only reads the
+# input and writes as many bytes as the output holds, through its own memory
+# as a converter must; cp, timed beside them, copies inside the system.
 #
 #   bench/process.sh [runs]        (default 21 runs; needs the bench preset built)
 #   PLAINWRIT_PROGRAM=path bench/process.sh   times another build of the program
@@ -88,31 +88,27 @@ measure() {
             for who in "${order[@]}"; do timeOne "$how" "$who" "$page"; done
         done
     done
-    local cpMs cpCpu
-    cpMs=$(median <"$work/cp.ms")
-    cpCpu=$(median <"$work/cp.cpu")
+    local who ms cpu floorMs floorCpu
+    floorMs=$(median <"$work/floor.ms")
+    floorCpu=$(median <"$work/floor.cpu")
     echo "input: $(stat -c %s "$page") bytes, output $outputBytes bytes, $runs runs; medians of wall and of CPU time"
-    echo "  cp         $cpMs ms wall, $cpCpu ms CPU"
-    local ms cpu label
-    for who in plainwrit floor; do
+    for who in floor plainwrit cp; do
         ms=$(median <"$work/$who.ms")
         cpu=$(median <"$work/$who.cpu")
-        label="$who x cp"
-        [ "$who" = floor ] && label="x cp: read and write only"
-        [ "$who" = plainwrit ] && label="x cp; target $target"
-        if [ "$cpCpu" = - ]; then
-            printf '  %-10s %s ms wall (%s %s)\n' "$who" "$ms" "$(ratio "$ms" "$cpMs")" "$label"
+        if [ "$floorCpu" = - ]; then
+            printf '  %-10s %s ms wall (%s x floor)\n' "$who" "$ms" "$(ratio "$ms" "$floorMs")"
         else
-            printf '  %-10s %s ms wall (%s %s), %s ms CPU (%s x cp)\n' "$who" "$ms" \
-                "$(ratio "$ms" "$cpMs")" "$label" "$cpu" "$(ratio "$cpu" "$cpCpu")"
+            printf '  %-10s %s ms wall (%s x floor), %s ms CPU (%s x floor)\n' "$who" "$ms" \
+                "$(ratio "$ms" "$floorMs")" "$cpu" "$(ratio "$cpu" "$floorCpu")"
         fi
     done
+    echo "  target     plainwrit at most $target x the floor's CPU time"
     echo "  cp         $(report cp "$page" "$work/copy.html")"
     echo "  plainwrit  $(report "$program" "$page" "$work/out.txt")"
 }
 
 "$bench" --write-page="$work/page.html"
 "$bench" --write-page="$work/small.html" --page-bytes=102400
-measure "$work/page.html" 1.00
+measure "$work/page.html" 1.30
 echo "  limit      peak RSS under $(((2 * 3145728 + 2097152) / 1024)) KiB"
-measure "$work/small.html" 0.80
+measure "$work/small.html" 1.05

@@ -182,8 +182,7 @@ struct TagEffects {
 // order. Where a script starts, `taken` ends after its start tag, which then
 // runs into no block.
 inline TagEffects lookAtEachTag(const unsigned char* base, const unsigned char* end,
-                                const BlockMasks& m, std::uint64_t candidates,
-                                FilterState& state) {
+                                const BlockMasks& m, std::uint64_t candidates, FilterState& state) {
     TagEffects effects{0, 0, ~std::uint64_t{0}};
     for (std::uint64_t tags = candidates; tags != 0; tags &= tags - 1) {
         const std::size_t at = byte_words::lowestSetBit(tags);

@@ -1,5 +1,6 @@
 // AVX-512 (byte instructions): a block classified whole, each test giving
-// its 64-bit mask directly; the marks and the letters in two steps.
+// its 64-bit mask directly: the marks by compares, and for blocks with a tag
+// the names after each offset by table lookups (x86/name_tables.h).
 #ifndef PLAINWRIT_X86_CLASSIFY_AVX512_H
 #define PLAINWRIT_X86_CLASSIFY_AVX512_H
 
@@ -60,19 +61,19 @@ PLAINWRIT_TARGET_AVX512 inline std::uint64_t anyOf64(__m512i bits) {
     return _mm512_test_epi8_mask(bits, _mm512_set1_epi8(static_cast<char>(set)));
 }
 
-// The names after each of the 64 offsets, by the tables of the AVX2
-// classification, each name's bits tested straight into its mask.
+// The names after each of the 64 offsets, each name's bits tested straight
+// into its mask.
 PLAINWRIT_TARGET_AVX512 inline block_masks::TagNames nameTagsWidest(const unsigned char* at) {
     const NameTables* t = fromMemory(kNameTables);
     const __m512i lowHalf = _mm512_loadu_si512(t->lowHalf);
-    const __m512i bits =
-        _mm512_and_si512(lookUp64(t->firstLow, t->firstHigh, _mm512_loadu_si512(at + 1), lowHalf),
-                         lookUp64(t->secondLow, t->secondHigh, _mm512_loadu_si512(at + 2), lowHalf));
+    const __m512i bits = _mm512_and_si512(
+        lookUp64(t->firstLow, t->firstHigh, _mm512_loadu_si512(at + 1), lowHalf),
+        lookUp64(t->secondLow, t->secondHigh, _mm512_loadu_si512(at + 2), lowHalf));
     const std::uint64_t named = anyOf64<kNameLookAt>(bits);
     // After a "</" at the last offset, the name starts two bytes past the block.
     const std::uint64_t namedNext = (named >> 1) | std::uint64_t{namedAt(at + 65)} << 63;
-    return {anyOf64<1U << kNameTrBit>(bits), anyOf64<kNameBrHrP>(bits), anyOf64<1U << kNameTdBit>(bits),
-            named | (_mm512_movepi8_mask(bits) & namedNext)};
+    return {anyOf64<1U << kNameTrBit>(bits), anyOf64<kNameBrHrP>(bits),
+            anyOf64<1U << kNameTdBit>(bits), named | (_mm512_movepi8_mask(bits) & namedNext)};
 }
 
 }  // namespace x86

@@ -22,7 +22,8 @@ PLAINWRIT_TARGET_SSSE3 inline __m128i lookUp16(const unsigned char (&low)[64],
                                                __m128i lowHalf) {
     const __m128i lows = _mm_and_si128(bytes, lowHalf);
     const __m128i highs = _mm_and_si128(_mm_srli_epi16(bytes, 4), lowHalf);
-    return _mm_and_si128(_mm_shuffle_epi8(load16(low), lows), _mm_shuffle_epi8(load16(high), highs));
+    return _mm_and_si128(_mm_shuffle_epi8(load16(low), lows),
+                         _mm_shuffle_epi8(load16(high), highs));
 }
 
 // The names after sixteen offsets into bits `shift` to `shift` + 15.

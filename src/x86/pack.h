@@ -88,8 +88,8 @@ PLAINWRIT_TARGET_SSSE3 inline unsigned char* compact16Patched(const unsigned cha
     // on whether there is a tag: a part of a block holds one at random.
     const __m128i fill = _mm_add_epi8(_mm_set1_epi8('\n'), expandBits16(tabs));
     const __m128i where = expandBits16(appended);
-    return compact16(_mm_or_si128(_mm_and_si128(where, fill), _mm_andnot_si128(where, bytes)),
-                     keep, out);
+    return compact16(_mm_or_si128(_mm_and_si128(where, fill), _mm_andnot_si128(where, bytes)), keep,
+                     out);
 }
 
 // The kept bytes of a block with a tag's line feed or tab put in first, in
@@ -97,10 +97,10 @@ PLAINWRIT_TARGET_SSSE3 inline unsigned char* compact16Patched(const unsigned cha
 // after the packing takes a branch that the tags of ordinary text make at
 // random. `lineFeeds` and `tabs` lie within `keep`.
 PLAINWRIT_TARGET_SSSE3 inline unsigned char* compactShufflePatched16(const unsigned char* block,
-                                                                    std::uint64_t keep,
-                                                                    std::uint64_t lineFeeds,
-                                                                    std::uint64_t tabs,
-                                                                    unsigned char* out) {
+                                                                     std::uint64_t keep,
+                                                                     std::uint64_t lineFeeds,
+                                                                     std::uint64_t tabs,
+                                                                     unsigned char* out) {
     const std::uint64_t appended = lineFeeds | tabs;
     if ((keep & ~appended) == ~std::uint64_t{0}) {
         std::memcpy(out, block, block_masks::kBlock);

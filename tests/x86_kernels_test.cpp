@@ -15,6 +15,7 @@
 #include "x86/classify_avx2.h"
 #include "x86/classify_avx512.h"
 #include "x86/classify_sse2.h"
+#include "x86/classify_ssse3.h"
 #include "x86/pack.h"
 
 #if defined(PLAINWRIT_X86_KERNELS)
@@ -37,9 +38,6 @@ block_masks::BlockMasks plainMasks(const unsigned char* at) {
         if (lower == 'b' || lower == 'h') m.letterBH |= bit;
         if (lower == 'p') m.letterP |= bit;
         if (std::strchr("acdir", lower) != nullptr && lower != 0) m.letterACDIR |= bit;
-        if (lower == 't') m.letterT |= bit;
-        if (lower == 'r') m.letterR |= bit;
-        if (lower == 'd') m.letterD |= bit;
         if (at[i + 1] >= '0' && at[i + 1] <= '9') m.digitAfter |= bit;
     }
     return m;
@@ -57,9 +55,6 @@ void expectSame(const block_masks::BlockMasks& a, const block_masks::BlockMasks&
     EXPECT_EQ(a.letterBH, b.letterBH);
     EXPECT_EQ(a.letterP, b.letterP);
     EXPECT_EQ(a.letterACDIR, b.letterACDIR);
-    EXPECT_EQ(a.letterT, b.letterT);
-    EXPECT_EQ(a.letterR, b.letterR);
-    EXPECT_EQ(a.letterD, b.letterD);
 }
 
 void expectSameMarks(const block_masks::BlockMasks& a, const block_masks::BlockMasks& b) {
@@ -120,17 +115,12 @@ block_masks::TagNames plainNames(const unsigned char* at) {
     return n;
 }
 
-// The offsets that count: the names by lookups reach every offset of the
-// block; from the letters, a tag in the last three bytes is looked at anyway.
-constexpr std::uint64_t kEveryOffset = ~std::uint64_t{0};
-constexpr std::uint64_t kBeforeLastThree = (std::uint64_t{1} << 61) - 1;
-
-void expectSameNames(const block_masks::TagNames& a, const block_masks::TagNames& b,
-                     std::uint64_t counted) {
-    EXPECT_EQ(a.tr & counted, b.tr & counted);
-    EXPECT_EQ(a.brHrP & counted, b.brHrP & counted);
-    EXPECT_EQ(a.td & counted, b.td & counted);
-    EXPECT_EQ(a.lookAt & counted, b.lookAt & counted);
+// Every offset counts: the names reach past the block's last byte.
+void expectSameNames(const block_masks::TagNames& a, const block_masks::TagNames& b) {
+    EXPECT_EQ(a.tr, b.tr);
+    EXPECT_EQ(a.brHrP, b.brHrP);
+    EXPECT_EQ(a.td, b.td);
+    EXPECT_EQ(a.lookAt, b.lookAt);
 }
 
 TEST(X86Kernels, NameExactlyTheRightTags) {
@@ -148,17 +138,10 @@ TEST(X86Kernels, NameExactlyTheRightTags) {
                                : static_cast<unsigned char>(random());
         }
         const block_masks::TagNames expected = plainNames(block.data());
-        if (x86::haveSse2()) {
-            expectSameNames(block_masks::namesFromLetters(x86::classifyVectors(block.data())),
-                            expected, kBeforeLastThree);
-        }
-        if (x86::haveAvx2()) {
-            expectSameNames(x86::nameTagsWide(block.data()), expected, kEveryOffset);
-        }
+        if (x86::haveSsse3()) expectSameNames(x86::nameTagsVectors(block.data()), expected);
+        if (x86::haveAvx2()) expectSameNames(x86::nameTagsWide(block.data()), expected);
 #if defined(PLAINWRIT_X86_AVX512)
-        if (x86::haveAvx512()) {
-            expectSameNames(x86::nameTagsWidest(block.data()), expected, kEveryOffset);
-        }
+        if (x86::haveAvx512()) expectSameNames(x86::nameTagsWidest(block.data()), expected);
 #endif
     }
 }

@@ -11,7 +11,7 @@ namespace block_masks {
 
 constexpr std::size_t kBlock = 64;
 
-// The last three bytes of a block, where the masks do not reach a tag's
+// The last three bytes of a block, where its letters do not reach a tag's
 // name.
 constexpr std::uint64_t kLastThreeBytes = std::uint64_t{7} << 61;
 
@@ -30,17 +30,11 @@ struct BlockMasks {
     std::uint64_t letterBH;     // b or h, either case
     std::uint64_t letterP;      // p, either case
     std::uint64_t letterACDIR;  // a, c, d, i or r, either case
-    // For deciding the short effect tags ("<tr", "<td", "<br", "<hr", "<p")
-    // by masks alone.
-    std::uint64_t letterT;  // t, either case
-    std::uint64_t letterR;  // r, either case
-    std::uint64_t letterD;  // d, either case
 };
 
 // What the bytes after each offset name, for a "<" there: bit i is set when
 // the bytes from offset i + 1 begin the name given (either case). Exact for
-// offsets 0 to 60: a tag that starts in the last three bytes is left to the
-// next block.
+// every offset of the block: the names read up to three bytes past it.
 struct TagNames {
     std::uint64_t tr;     // "tr": a line feed anywhere
     std::uint64_t brHrP;  // "br", "hr" or "p": a line feed outside a table
@@ -50,17 +44,6 @@ struct TagNames {
     // "table", "title", "strong"...).
     std::uint64_t lookAt;
 };
-
-// The names, from the letter masks of a block.
-inline TagNames namesFromLetters(const BlockMasks& m) {
-    const std::uint64_t t = m.letterT >> 1;
-    const std::uint64_t r = m.letterR >> 2;
-    const std::uint64_t letterS = m.letterST & ~m.letterT;
-    const std::uint64_t letterACI = m.letterACDIR & ~(m.letterD | m.letterR);
-    const std::uint64_t named = ((letterS >> 1) & (m.letterACDIR >> 2)) | (t & (letterACI >> 2));
-    return {t & r, (((m.letterBH >> 1) & r) | (m.letterP >> 1)), t & (m.letterD >> 2),
-            named | ((m.slash >> 1) & (named >> 1))};
-}
 
 // The digits after each byte, from the digits of the block and the byte
 // after it.

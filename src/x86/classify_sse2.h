@@ -35,8 +35,8 @@ PLAINWRIT_TARGET_SSE2 inline void classifyMarks16(__m128i v, unsigned shift,
     m.digit |= bits16(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero), shift);
 }
 
-// The letters that tags with an effect begin with, where no table lookup
-// gives the names.
+// The letters that tags with an effect begin with, for the level that has
+// no table lookup to name them.
 PLAINWRIT_TARGET_SSE2 inline void classifyLetters16(__m128i v, unsigned shift,
                                                     block_masks::BlockMasks& m) {
     const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
@@ -49,9 +49,6 @@ PLAINWRIT_TARGET_SSE2 inline void classifyLetters16(__m128i v, unsigned shift,
                                          _mm_or_si128(equal16(folded, 'd'), equal16(folded, 'i'))),
                             equal16(folded, 'r')),
                shift);
-    m.letterT |= bits16(equal16(folded, 't'), shift);
-    m.letterR |= bits16(equal16(folded, 'r'), shift);
-    m.letterD |= bits16(equal16(folded, 'd'), shift);
 }
 
 PLAINWRIT_TARGET_SSE2 inline __m128i load16(const unsigned char* at) {

@@ -213,16 +213,19 @@ using Pack = unsigned char* (*)(const unsigned char* block, std::uint64_t keep,
 // What the bytes after each offset of a block name.
 using NameTags = TagNames (*)(const unsigned char*);
 
-// `tagsByMasks` decides the short effect tags by masks; `classify` then
-// gives only the marks, and `nameTags` the names for blocks that hold a tag.
-// Without it the tags are looked at one by one: those the names give where
-// there are names, otherwise those the letters from `classify` give.
-//
-// Where tags are decided by masks, a block with a tag they cannot decide
+// How a block's tags are decided.
+enum class TagWay {
+    kEachByLetters,  // each tag the letters from `classify` may name, one by one
+    kEachByNames,    // each tag `nameTags` names, one by one
+    kByMasks,        // the short effect tags by masks, from the names
+};
+
+// With kByMasks `classify` gives only the marks, and `nameTags` the names
+// for blocks that hold a tag. A block with a tag the masks cannot decide
 // (one that may change the script or table state, or append a byte after a
 // longer prefix) is left as it is, and the result is `base`: any block
 // taken moves the input on.
-template <Classify classify, Pack pack, bool tagsByMasks, NameTags nameTags = nullptr>
+template <Classify classify, Pack pack, TagWay way, NameTags nameTags = nullptr>
 inline const unsigned char* filterBlock(const unsigned char* base, const unsigned char* end,
                                         unsigned char*& out, BlockCarry& carry,
                                         FilterState& state) {
@@ -239,9 +242,9 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
     std::uint64_t lineFeeds = 0;  // "<" whose tag appends a line feed in their place
     std::uint64_t tabs = 0;       // and a tab
     std::uint64_t taken = ~std::uint64_t{0};
-    if constexpr (!tagsByMasks) {
+    if constexpr (way != TagWay::kByMasks) {
         std::uint64_t candidates = 0;
-        if constexpr (nameTags != nullptr) {
+        if constexpr (way == TagWay::kEachByNames) {
             const TagNames names = nameTags(base);
             candidates = spans.starts & (names.tr | names.brHrP | names.td | names.lookAt);
         } else {
@@ -280,7 +283,7 @@ inline const unsigned char* filterBlock(const unsigned char* base, const unsigne
     // After a block cut short the next one starts at a "<", where this is not
     // asked.
     carry.digitLast = m.digit >> 63;
-    if constexpr (tagsByMasks) return base + kBlock;
+    if constexpr (way == TagWay::kByMasks) return base + kBlock;
     return taken == ~std::uint64_t{0} ? base + kBlock : base + byte_words::lowestSetBit(~taken);
 }
 
@@ -300,8 +303,8 @@ struct BlockStep {
 // so that the loop around the common blocks keeps its registers.
 template <Classify classify, Pack pack, NameTags nameTags>
 inline BlockStep filterBlockTagByTag(BlockStep step, const unsigned char* end) {
-    step.at = filterBlock<classify, pack, false, nameTags>(step.at, end, step.out, step.carry,
-                                                           step.state);
+    step.at = filterBlock<classify, pack, TagWay::kEachByNames, nameTags>(step.at, end, step.out,
+                                                                          step.carry, step.state);
     return step;
 }
 
@@ -314,7 +317,7 @@ using TagByTag = BlockStep (*)(BlockStep, const unsigned char*);
 // is written while atStart holds, so out[-1] is only read after a text byte.
 // Where tags are decided by masks, `tagByTag` takes the blocks they cannot
 // decide.
-template <Classify classify, Pack pack, bool tagsByMasks, NameTags nameTags = nullptr,
+template <Classify classify, Pack pack, TagWay way, NameTags nameTags = nullptr,
           TagByTag tagByTag = nullptr>
 inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
                              unsigned char*& out, FilterState& state, bool digitBefore) {
@@ -332,8 +335,8 @@ inline void filterBlocksWith(const unsigned char*& in, const unsigned char* end,
         local.pauseAt < afterLastStart ? local.pauseAt : afterLastStart;
     while (at < stop && !local.inScript) {
         const unsigned char* const next =
-            filterBlock<classify, pack, tagsByMasks, nameTags>(at, end, to, carry, local);
-        if constexpr (tagsByMasks) {
+            filterBlock<classify, pack, way, nameTags>(at, end, to, carry, local);
+        if constexpr (way == TagWay::kByMasks) {
             if (next == at) {
                 const BlockStep step = tagByTag({at, to, carry, local}, end);
                 at = step.at;

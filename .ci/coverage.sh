@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # not always in the copies the linker leaves out, where it then counts as a
 # branch never taken. The calls of those functions, which throw nothing,
 # are these lines; their other branches run in the kept copies.
-inline_copy_throw_edges='^\s*(BlockMasks m = classify\(base\);|const TagEffects effects =|for \(std::uint64_t found = Text::ampersands|if \(matchInRegister<|Text::put\(bytes, at, code\);|return Text::storeKept\(|write = decodeRegister<Text>|return decodeEntitiesFinish\(text, length, cursor, chosenKernels|addLettersWidest\(at, m\);)'
+inline_copy_throw_edges='^\s*(BlockMasks m = classify\(base\);|const TagEffects effects =|for \(std::uint64_t found = Text::ampersands|if \(matchInRegister<|Text::put\(bytes, at, code\);|return Text::storeKept\(|write = decodeRegister<Text>|return decodeEntitiesFinish\(text, length, cursor, chosenKernels|nameTags16\(at)'
 
 # Counts from an earlier run would cover for code that no longer runs.
 if [ -d build/coverage ]; then find build/coverage -name '*.gcda' -delete; fi

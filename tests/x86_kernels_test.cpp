@@ -43,20 +43,6 @@ block_masks::BlockMasks plainMasks(const unsigned char* at) {
     return m;
 }
 
-void expectSame(const block_masks::BlockMasks& a, const block_masks::BlockMasks& b) {
-    EXPECT_EQ(a.control, b.control);
-    EXPECT_EQ(a.open, b.open);
-    EXPECT_EQ(a.close, b.close);
-    EXPECT_EQ(a.blank, b.blank);
-    EXPECT_EQ(a.digit, b.digit);
-    EXPECT_EQ(a.digitAfter, b.digitAfter);
-    EXPECT_EQ(a.slash, b.slash);
-    EXPECT_EQ(a.letterST, b.letterST);
-    EXPECT_EQ(a.letterBH, b.letterBH);
-    EXPECT_EQ(a.letterP, b.letterP);
-    EXPECT_EQ(a.letterACDIR, b.letterACDIR);
-}
-
 void expectSameMarks(const block_masks::BlockMasks& a, const block_masks::BlockMasks& b) {
     EXPECT_EQ(a.control, b.control);
     EXPECT_EQ(a.open, b.open);
@@ -64,6 +50,15 @@ void expectSameMarks(const block_masks::BlockMasks& a, const block_masks::BlockM
     EXPECT_EQ(a.blank, b.blank);
     EXPECT_EQ(a.digit, b.digit);
     EXPECT_EQ(a.digitAfter, b.digitAfter);
+}
+
+void expectSame(const block_masks::BlockMasks& a, const block_masks::BlockMasks& b) {
+    expectSameMarks(a, b);
+    EXPECT_EQ(a.slash, b.slash);
+    EXPECT_EQ(a.letterST, b.letterST);
+    EXPECT_EQ(a.letterBH, b.letterBH);
+    EXPECT_EQ(a.letterP, b.letterP);
+    EXPECT_EQ(a.letterACDIR, b.letterACDIR);
 }
 
 TEST(X86Kernels, FlagExactlyTheRightBytes) {
